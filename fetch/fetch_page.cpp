@@ -14,7 +14,6 @@
 #include "fetch/exchange_records.h"
 #include "fetch/fetch_worker.h"
 #include "platform/internet.h"
-#include "platform/pending_events.h"
 #include "platform/ui_thread.h"
 
 namespace fetch {
@@ -153,7 +152,7 @@ WaitEnd waitPumping(CallState& call, std::chrono::milliseconds limit) {
         return endOf(call);
       }
     }
-    if (platform::handlePendingEvents()) {
+    if (platform::processPendingEvents()) {
       deadline = Clock::now() + limit;
     } else if (Clock::now() >= deadline) {
       std::lock_guard<std::mutex> guard(call.lock);

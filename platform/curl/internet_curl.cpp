@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "platform/internet_curl_resources.h"
-#include "platform/internet_curl_transfer.h"
+#include "platform/curl/internet_curl_resources.h"
+#include "platform/curl/internet_curl_transfer.h"
 
 namespace platform {
 namespace {
