@@ -1,5 +1,6 @@
 #include "platform/memory/memory_ui_thread.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
