@@ -95,8 +95,13 @@ TEST(FetchPageTest, CancelEndsTheFetchUnderWayAtOnceAndEveryLaterOne) {
   fetch::FetchCancel token;
   FetchOptions options;
   options.cancel = &token;
+  // Cancels once the request is under way (the server holds it unanswered),
+  // so the later fetch's request count below is exact on a slow machine.
   std::thread stopper([&] {
-    std::this_thread::sleep_for(milliseconds(100));
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    while (server.requests().empty() && Clock::now() < giveUp) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
     token.cancel();
   });
   const platform::InternetHandle before = platform::openInternetSession("probe", "");
