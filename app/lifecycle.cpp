@@ -1,28 +1,21 @@
 #include "app/lifecycle.h"
 
-#include <QDir>
-#include <QString>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
-#include "app/hosts.h"
-#include "app/shared_state.h"
-#include "app/shell.h"
 #include "platform/files.h"
+#include "platform/shell_open.h"
 
 namespace app {
 
 void enterProgramDirectory() {
   const std::string directory = platform::programDirectory();
-  if (!directory.empty()) QDir::setCurrent(QString::fromStdString(directory));
+  std::error_code ignored;
+  if (!directory.empty()) std::filesystem::current_path(directory, ignored);
 }
 
-std::string wordFilePath() { return platform::programDirectory() + "/word.txt"; }
-
-void onMainWindowCreated() {
-  sharedState().wordFileHandle = platform::openSharedReadWrite(wordFilePath());
-}
-
-void onMainWindowDestroying() { openInBrowser(kHomePage); }
+void onMainWindowDestroying() { platform::openAddress(kHomePage); }
 
 void releaseGlobals() {
   // Nothing is freed: threads may still run until the process is gone,

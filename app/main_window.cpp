@@ -9,15 +9,18 @@
 #include <QScreen>
 
 #include "app/window_texts.h"
-#include "platform/keyword_box.h"
+#include "platform/qt/file_dialog.h"
+#include "platform/qt/keyword_box.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/window_font.h"
 #include "platform/ui_thread.h"
-#include "platform/window_font.h"
 #include "text/gbk.h"
 
 namespace app {
 namespace {
 
-MainWindow* gWindow = nullptr;  // UI thread only
+using platform::Box;
+using platform::WindowState;
 
 QString fromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -92,9 +95,9 @@ MainWindow::MainWindow(WindowHandlers handlers)
   palette.setColor(QPalette::WindowText, Qt::blue);
   credit->setPalette(palette);
 
-  setState(WindowState::Idle);
+  setWindowState(WindowState::Idle);
   centreOnScreen();
-  gWindow = this;
+  platform::installWindow(this);
   call(handlers_.created);
 }
 
@@ -103,7 +106,7 @@ MainWindow::~MainWindow() {
   // From here on a worker's call onto the UI thread returns false unrun,
   // also one that is waiting now: nothing can reach the controls below.
   platform::closeUiCalls();
-  if (gWindow == this) gWindow = nullptr;
+  platform::installWindow(nullptr);
   call(handlers_.destroying);
 }
 
@@ -148,7 +151,7 @@ void MainWindow::centreOnScreen() {
   move(area.x() + (area.width() - outerWidth) / 2, area.y() + (area.height() - outerHeight) / 2);
 }
 
-text::Text MainWindow::boxText(Box box) const {
+text::Text MainWindow::boxText(Box box) {
   switch (box) {
     case Box::KeywordList: return keywordList_->gbkText();
     case Box::MustContain: return qStringToGbk(mustContain_->text());
@@ -157,7 +160,7 @@ text::Text MainWindow::boxText(Box box) const {
   return {};
 }
 
-void MainWindow::setBoxText(Box box, std::string_view gbk) {
+void MainWindow::replaceBoxText(Box box, std::string_view gbk) {
   switch (box) {
     case Box::KeywordList: keywordList_->setGbkText(gbk); break;
     case Box::MustContain: mustContain_->setText(gbkToQString(gbk)); break;
@@ -175,12 +178,32 @@ void MainWindow::appendToBox(Box box, std::string_view gbk) {
   edit->end(false);
 }
 
-void MainWindow::setState(WindowState state) {
+void MainWindow::setWindowState(WindowState state) {
   const bool idle = state == WindowState::Idle;
   // 按钮1 to 按钮6 in order: only Stop is the other way round.
   for (int i = 0; i < 6; ++i) buttons_[i]->setEnabled(i == 1 ? !idle : idle);
 }
 
-MainWindow* currentMainWindow() { return gWindow; }
+bool MainWindow::showMessage(std::string_view gbkMessage, platform::MessageButtons buttons) {
+  return platform::qt::showMessageBox(gbkMessage, buttons);
+}
+
+void MainWindow::setFileDialogKind(platform::FileDialogKind kind) {
+  platform::qt::setFileDialogKind(kind);
+}
+
+void MainWindow::setFileDialogFolder(const std::string& folder) {
+  platform::qt::setFileDialogFolder(folder);
+}
+
+void MainWindow::setFileDialogFilter(std::string_view gbkFilter) {
+  platform::qt::setFileDialogFilter(gbkFilter);
+}
+
+void MainWindow::setFileDialogDefaultExtension(std::string_view extension) {
+  platform::qt::setFileDialogDefaultExtension(extension);
+}
+
+std::optional<std::string> MainWindow::showFileDialog() { return platform::qt::showFileDialog(); }
 
 }  // namespace app

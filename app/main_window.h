@@ -1,18 +1,20 @@
-// MainWindow: the one window of Vantrel, its controls and button states.
+// MainWindow: the one window of Vantrel, its controls and button states,
+// built from the Qt pieces of platform/qt.
 //
 // The window holds no logic: its six buttons and its two lifecycle events
-// call the handlers it is given, so that this library does not depend on
-// the collection or list-command code (which link it). While a window
-// exists the shell operations (app/shell.h) act on it; when it is
-// destroyed, calls onto the UI thread are closed first, so a worker can
-// never reach a destroyed control. UI thread only.
+// call the handlers it is given (the composition root, app/exe/main.cpp,
+// binds them to the commands). It implements platform::Window and installs
+// itself while it exists, so the logic reaches it only through
+// platform/window.h; when it is destroyed, calls onto the UI thread are
+// closed first, so a worker can never reach a destroyed control. UI thread
+// only.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <string_view>
 
-#include "app/shell.h"
+#include "platform/window.h"
 #include "text/text.h"
 
 class QLineEdit;
@@ -32,7 +34,7 @@ struct WindowHandlers {
   std::function<void()> saveList;         // 按钮4 clicked
   std::function<void()> importList;       // 按钮5 clicked
   std::function<void()> exportList;       // 按钮6 clicked
-  // Once the window and its controls exist (onMainWindowCreated).
+  // Once the window and its controls exist (the composition root holds word.txt here).
   std::function<void()> created;
   // First thing while the window is being destroyed, with calls onto the
   // UI thread still open: the place to end a running collection. It must
@@ -47,22 +49,28 @@ struct WindowHandlers {
 inline constexpr int kClientWidth = 676;
 inline constexpr int kClientHeight = 351;
 
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, public platform::Window {
  public:
-  // Builds every control in the state Idle, centres the window, makes it
-  // the window of the shell operations, then calls handlers.created.
+  // Builds every control in the state Idle, centres the window, installs
+  // it as the platform::Window, then calls handlers.created.
   explicit MainWindow(WindowHandlers handlers);
-  // Calls shuttingDown, closes calls onto the UI thread, detaches from the
-  // shell operations, then calls destroying.
+  // Calls shuttingDown, closes calls onto the UI thread, uninstalls the
+  // window, then calls destroying.
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  text::Text boxText(Box box) const;
-  void setBoxText(Box box, std::string_view gbk);
-  void appendToBox(Box box, std::string_view gbk);
-  // 按钮1 to 按钮6, in that order.
-  void setState(WindowState state);
+  // platform::Window
+  text::Text boxText(platform::Box box) override;
+  void replaceBoxText(platform::Box box, std::string_view gbk) override;
+  void appendToBox(platform::Box box, std::string_view gbk) override;
+  void setWindowState(platform::WindowState state) override;
+  bool showMessage(std::string_view gbkMessage, platform::MessageButtons buttons) override;
+  void setFileDialogKind(platform::FileDialogKind kind) override;
+  void setFileDialogFolder(const std::string& folder) override;
+  void setFileDialogFilter(std::string_view gbkFilter) override;
+  void setFileDialogDefaultExtension(std::string_view extension) override;
+  std::optional<std::string> showFileDialog() override;
 
  private:
   void createButtons();
@@ -76,8 +84,5 @@ class MainWindow : public QWidget {
   QLineEdit* mustContain_ = nullptr;
   QLineEdit* mustNotContain_ = nullptr;
 };
-
-// The window the shell operations act on, or nullptr. UI thread only.
-MainWindow* currentMainWindow();
 
 }  // namespace app

@@ -22,6 +22,7 @@
 #include "collect/percent_encode.h"
 #include "collect/service_addresses.h"
 #include "fetch/fetch_page.h"
+#include "platform/qt/ui_thread_qt.h"
 #include "platform/ui_thread.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/search_services.h"
@@ -140,7 +141,7 @@ void BM_CollectionPass(benchmark::State& state) {
   LatencyProbe probe;
   for (auto _ : state) {
     state.PauseTiming();
-    stage.window->setBoxText(app::Box::KeywordList, list);
+    stage.window->replaceBoxText(platform::Box::KeywordList, list);
     QCoreApplication::processEvents();
     const size_t before = stage.services.requestCount();
     state.ResumeTiming();
@@ -166,12 +167,12 @@ void BM_GrowListToAMillionLines(benchmark::State& state) {
   size_t lineCount = 0;
   size_t textBytes = 0;
   for (auto _ : state) {
-    stage.window->setBoxText(app::Box::KeywordList, kJixie + "\r\n");
+    stage.window->replaceBoxText(platform::Box::KeywordList, kJixie + "\r\n");
     const size_t before = stage.services.requestCount();
     collect::startCollection();
     pumpUntil([&] { return stage.services.requestCount() >= before + 20001; });
     collect::stopCollection();
-    const text::Text text = stage.window->boxText(app::Box::KeywordList);
+    const text::Text text = stage.window->boxText(platform::Box::KeywordList);
     textBytes = text.size();
     lineCount = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   }
@@ -193,9 +194,9 @@ void BM_BoxHoldingAMillionLines(benchmark::State& state) {
   const std::string suggested = lines(numbered("\xC9\xE8\xB1\xB8", 50));
   for (int answer = 0; answer < 20000; ++answer) text += answer % 2 == 0 ? related : suggested;
   for (auto _ : state) {
-    stage.window->setBoxText(app::Box::KeywordList, text);
+    stage.window->replaceBoxText(platform::Box::KeywordList, text);
     QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(stage.window->boxText(app::Box::KeywordList).size());
+    benchmark::DoNotOptimize(stage.window->boxText(platform::Box::KeywordList).size());
   }
   text = std::string();
   state.counters["peak_rss_mb"] = peakRssMb();

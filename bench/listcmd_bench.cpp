@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shell.h"
 #include "listcmd/deduplicate.h"
 #include "listcmd/list_commands.h"
 #include "platform/files.h"
-#include "tests/listcmd/modal_script.h"
+#include "platform/window.h"
+#include "tests/app/modal_script.h"
 #include "tests/support/qt_app.h"
 #include "text/text.h"
 
@@ -141,7 +141,7 @@ void BM_DeduplicateCommand(benchmark::State& state) {
   window();
   for (auto _ : state) {
     state.PauseTiming();
-    app::replaceBoxText(app::Box::KeywordList, bigList());
+    platform::replaceBoxText(platform::Box::KeywordList, bigList());
     testsupport::ModalScript script;
     script.ok().ok();
     state.ResumeTiming();
@@ -156,12 +156,12 @@ void BM_DeduplicateOnBoxWithoutMessages(benchmark::State& state) {
   window();
   for (auto _ : state) {
     state.PauseTiming();
-    app::replaceBoxText(app::Box::KeywordList, bigList());
+    platform::replaceBoxText(platform::Box::KeywordList, bigList());
     state.ResumeTiming();
     listcmd::DeduplicatedList result =
-        listcmd::deduplicateLines(app::readBoxText(app::Box::KeywordList));
-    app::replaceBoxText(app::Box::KeywordList, "");
-    app::appendToBox(app::Box::KeywordList, result.text);
+        listcmd::deduplicateLines(platform::readBoxText(platform::Box::KeywordList));
+    platform::replaceBoxText(platform::Box::KeywordList, "");
+    platform::appendToBox(platform::Box::KeywordList, result.text);
   }
 }
 BENCHMARK(BM_DeduplicateOnBoxWithoutMessages)
@@ -169,7 +169,7 @@ BENCHMARK(BM_DeduplicateOnBoxWithoutMessages)
 
 void BM_ExportCommand(benchmark::State& state) {
   window();
-  app::replaceBoxText(app::Box::KeywordList, bigList());
+  platform::replaceBoxText(platform::Box::KeywordList, bigList());
   const std::string path = tempDir() + "/export.txt";
   for (auto _ : state) {
     state.PauseTiming();
@@ -189,13 +189,13 @@ void BM_ImportCommand(benchmark::State& state) {
   platform::writeWholeFile(path, bigList());
   for (auto _ : state) {
     state.PauseTiming();
-    app::replaceBoxText(app::Box::KeywordList, "");
+    platform::replaceBoxText(platform::Box::KeywordList, "");
     testsupport::ModalScript script;
     script.choose(path);
     state.ResumeTiming();
     runAnswered(script, listcmd::importList);
   }
-  if (app::readBoxText(app::Box::KeywordList) != bigList()) state.SkipWithError("text differs");
+  if (platform::readBoxText(platform::Box::KeywordList) != bigList()) state.SkipWithError("text differs");
   state.counters["peak_rss_MB"] = peakRssMb();
 }
 BENCHMARK(BM_ImportCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

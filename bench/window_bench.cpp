@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/shell.h"
-#include "platform/keyword_box.h"
+#include "platform/qt/keyword_box.h"
+#include "platform/qt/ui_thread_qt.h"
 #include "platform/ui_thread.h"
+#include "platform/window.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -104,7 +105,7 @@ void BM_AppendsFromWorker(benchmark::State& state) {
     // A real event loop, as in the program: it sleeps while no call waits.
     QEventLoop loop;
     std::thread worker([&] {
-      for (int i = 0; i < kAppends; ++i) app::appendToBox(app::Box::KeywordList, "\xBB\xFA\xD0\xB5\r\n");
+      for (int i = 0; i < kAppends; ++i) platform::appendToBox(platform::Box::KeywordList, "\xBB\xFA\xD0\xB5\r\n");
       QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();

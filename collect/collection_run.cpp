@@ -3,10 +3,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/shell.h"
 #include "collect/keyword_sources.h"
 #include "collect/pass_lines.h"
 #include "platform/ui_thread.h"
+#include "platform/window.h"
 
 namespace collect {
 namespace {
@@ -46,18 +46,18 @@ void expandWith(Source source, CollectionRun& run) {
   source(run.currentKeyword, run.filter, collectLine, &run.cancel);
   if (accepted.empty()) return;
   platform::runOnUiThread([&] {
-    if (!run.stopped) app::appendToBox(app::Box::KeywordList, accepted);
+    if (!run.stopped) platform::appendToBox(platform::Box::KeywordList, accepted);
   });
 }
 
 // UI thread. Steps 1 to 5 of a pass start; the window state comes first.
 void beginPass() {
-  app::setWindowState(app::WindowState::Collecting);
+  platform::setWindowState(platform::WindowState::Collecting);
   auto run = std::make_shared<CollectionRun>();
-  run->filter.mustContain = app::readBoxText(app::Box::MustContain);
-  run->filter.mustNotContain = app::readBoxText(app::Box::MustNotContain);
+  run->filter.mustContain = platform::readBoxText(platform::Box::MustContain);
+  run->filter.mustNotContain = platform::readBoxText(platform::Box::MustNotContain);
   replaceLiveRun(run);
-  app::processPendingEvents();
+  platform::processPendingEvents();
   // A Stop (and maybe a new Start) handled just now supersedes this pass.
   if (run->stopped) return;
   // If no thread can be made, the window stays Collecting until Stop.
@@ -83,7 +83,7 @@ void startCollection() {
 
 void stopCollection() {
   stopCollectionAtShutdown();
-  app::setWindowState(app::WindowState::Idle);
+  platform::setWindowState(platform::WindowState::Idle);
 }
 
 void stopCollectionAtShutdown() {
@@ -94,7 +94,7 @@ void stopCollectionAtShutdown() {
 
 void runCollectionRound(const std::shared_ptr<CollectionRun>& run) {
   if (run->stopped) return;
-  const text::Text passText = app::readBoxText(app::Box::KeywordList);
+  const text::Text passText = platform::readBoxText(platform::Box::KeywordList);
   size_t position = 0;
   std::string_view line;
   while (!run->stopped && nextPassLine(passText, position, line)) {

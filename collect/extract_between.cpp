@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "app/shell.h"
+#include "platform/ui_thread.h"
 
 namespace collect {
 namespace {
@@ -47,7 +47,7 @@ void extractAll(std::string_view source, std::string_view startMarker,
       items.emplace_back(source.substr(entryFrom, end - entryFrom));
       start = findMarker(source, end + endMarker.size(), startMarker);
     }
-    app::processPendingEvents();
+    platform::processPendingEvents();
   }
 }
 

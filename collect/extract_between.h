@@ -7,7 +7,7 @@
 // walks positions inside it and copies out only the texts it returns.
 //
 // Runs on the collection thread; pure apart from one call of
-// app::processPendingEvents per found start marker in all-occurrences mode
+// platform::processPendingEvents per found start marker in all-occurrences mode
 // (a no-op off the UI thread), so any thread may call it.
 #pragma once
 

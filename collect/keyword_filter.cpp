@@ -1,7 +1,7 @@
 // The keyword filter rule and the append of accepted keywords.
 #include "collect/keyword_filter.h"
 
-#include "app/shell.h"
+#include "platform/window.h"
 
 namespace collect {
 namespace {
@@ -24,7 +24,7 @@ text::Text keywordLine(std::string_view keyword) {
 }
 
 void appendKeywordLine(std::string_view keyword) {
-  app::appendToBox(app::Box::KeywordList, keywordLine(keyword));
+  platform::appendToBox(platform::Box::KeywordList, keywordLine(keyword));
 }
 
 bool offerKeyword(std::string_view keyword, const KeywordFilter& filter,

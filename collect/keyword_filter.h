@@ -11,7 +11,7 @@
 // So with "a" and "b": "ab" and "cd" pass, "cb" does not.
 //
 // keywordPasses is pure and callable from any thread. appendKeywordLine
-// and the default sink of offerKeyword go through app::appendToBox, which
+// and the default sink of offerKeyword go through platform::appendToBox, which
 // runs on the UI thread on the caller's behalf.
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/hosts.h"
+#include "collect/service_hosts.h"
 
 namespace collect {
 namespace {
@@ -18,8 +18,8 @@ ServiceAddresses& current() {
 }  // namespace
 
 ServiceAddresses defaultServiceAddresses() {
-  return {text::concatText({"http://", app::kWebHost, "/s?wd="}),
-          text::concatText({"http://", app::kSuggestionHost, "/su?wd="})};
+  return {text::concatText({"http://", kWebHost, "/s?wd="}),
+          text::concatText({"http://", kSuggestionHost, "/su?wd="})};
 }
 
 ServiceAddresses serviceAddresses() {

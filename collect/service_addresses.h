@@ -1,8 +1,8 @@
 // The request address prefixes of the two keyword sources: the one place
 // where the search engine's hosts turn into addresses.
 //
-// In production they are "http://" + app::kWebHost + "/s?wd=" and
-// "http://" + app::kSuggestionHost + "/su?wd=", and nothing changes them.
+// In production they are "http://" + kWebHost + "/s?wd=" and
+// "http://" + kSuggestionHost + "/su?wd=", and nothing changes them.
 // Tests and benchmarks point both at a loopback stand-in of the services
 // with setServiceAddressesForTesting. Thread-safe: a request takes a copy
 // of the prefix it needs.

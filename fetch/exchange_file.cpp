@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <unordered_map>
+
+#include "platform/numbered_table.h"
 
 namespace fetch {
 namespace {
@@ -17,8 +19,7 @@ struct ExchangeFile {
 
 struct ExchangeTable {
   std::mutex lock;
-  std::unordered_map<int32_t, ExchangeFile> files;
-  int32_t lastNumber = 0;  // numbers go up from 1 and are never reused
+  platform::NumberedTable<ExchangeFile> files;
 };
 
 // Never destroyed, so a worker still running at process exit finds it.
@@ -28,11 +29,7 @@ ExchangeTable& table() {
 }
 
 // The open file with that number, or null. REQUIRES: table().lock held.
-ExchangeFile* findFile(int32_t number) {
-  auto& files = table().files;
-  const auto it = files.find(number);
-  return it == files.end() ? nullptr : &it->second;
-}
+ExchangeFile* findFile(int32_t number) { return table().files.find(number); }
 
 size_t clampedCount(int32_t count, size_t available) {
   return count <= 0 ? 0 : std::min(static_cast<size_t>(count), available);
@@ -42,15 +39,12 @@ size_t clampedCount(int32_t count, size_t available) {
 
 int32_t openExchangeFile() {
   std::lock_guard<std::mutex> guard(table().lock);
-  if (table().lastNumber == INT32_MAX) return 0;
-  const int32_t number = ++table().lastNumber;
-  table().files.emplace(number, ExchangeFile{});
-  return number;
+  return table().files.add(ExchangeFile{});
 }
 
 void closeExchangeFile(int32_t number) {
   std::lock_guard<std::mutex> guard(table().lock);
-  table().files.erase(number);
+  table().files.remove(number);
 }
 
 bool writeExchangeFile(int32_t number, std::initializer_list<std::string_view> runs) {
@@ -118,11 +112,9 @@ text::ByteSequence readContent(int32_t number) {
 
 text::ByteSequence takeContentAndClose(int32_t number) {
   std::lock_guard<std::mutex> guard(table().lock);
-  const auto it = table().files.find(number);
-  if (it == table().files.end()) return {};
-  text::ByteSequence content(std::move(it->second.bytes));
-  table().files.erase(it);
-  return content;
+  std::optional<ExchangeFile> file = table().files.take(number);
+  if (!file) return {};
+  return text::ByteSequence(std::move(file->bytes));
 }
 
 }  // namespace fetch

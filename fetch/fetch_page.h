@@ -15,37 +15,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
+#include "fetch/fetch_cancel.h"
 #include "text/text.h"
 
 namespace fetch {
 
 // The default and the meaning of a time limit of 0 (or below).
 inline constexpr int32_t kDefaultTimeLimitSeconds = 90;
-
-// Lets another thread stop the fetches that use it: cancel() makes the
-// fetch under way return the empty result at once (its request aborted,
-// its handles closed) and every later fetch with this token return it
-// without sending anything. One token serves any number of fetches, one at
-// a time. All members are thread-safe.
-class FetchCancel {
- public:
-  FetchCancel();
-  ~FetchCancel();
-  FetchCancel(const FetchCancel&) = delete;
-  FetchCancel& operator=(const FetchCancel&) = delete;
-
-  void cancel();
-  bool cancelled() const;
-
-  struct Shared;  // the token's state, shared with the call that uses it
-
- private:
-  std::shared_ptr<Shared> shared_;
-  friend struct FetchCancelAccess;
-};
 
 // Every parameter of fetchPage besides the URL, named as in the positional
 // form; the defaults are a GET without body, cookies, proxy, credentials

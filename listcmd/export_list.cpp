@@ -1,10 +1,9 @@
 // 按钮6 "导出": writes the keyword list to a file the user chooses.
-#include "app/shell.h"
 #include "listcmd/list_commands.h"
-#include "listcmd/write_result.h"
 #include "listcmd/list_messages.h"
-#include "platform/file_dialog.h"
+#include "listcmd/write_result.h"
 #include "platform/files.h"
+#include "platform/window.h"
 
 namespace listcmd {
 
@@ -15,7 +14,7 @@ void exportList() {
   platform::setFileDialogDefaultExtension(kDefaultExtension);
   const std::optional<std::string> path = platform::showFileDialog();
   if (!path) return;
-  const bool written = platform::writeWholeFile(*path, app::readBoxText(app::Box::KeywordList));
+  const bool written = platform::writeWholeFile(*path, platform::readBoxText(platform::Box::KeywordList));
   showWriteResult(written, *path);
 }
 

@@ -1,7 +1,7 @@
 #include "listcmd/write_result.h"
 
 #include "listcmd/list_messages.h"
-#include "platform/message_box.h"
+#include "platform/window.h"
 #include "text/gbk.h"
 #include "text/text.h"
 

@@ -1,11 +1,12 @@
 // Files by path and by number, with share modes kept between our own opens.
 //
-// POSIX has no share modes, so this layer keeps its own table of the files
-// it holds open (keyed by device and inode) and refuses an open that the
-// table's share modes forbid, as the Windows file API would. This is what
-// makes word.txt, held open from start-up, refuse an exclusive write or a
-// read that does not share with writers until it is closed.
-// Every function may be called from any thread.
+// Share modes work as in the Windows file API: an open is refused when an
+// open of ours forbids it. This is what makes word.txt, held open from
+// start-up, refuse an exclusive write or a read that does not share with
+// writers until it is closed. On Windows the system enforces them; POSIX
+// has none, so the POSIX backend (platform/posix) keeps its own table of
+// the files it holds open, keyed by device and inode. Every function may
+// be called from any thread.
 #pragma once
 
 #include <cstdint>

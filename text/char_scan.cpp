@@ -6,6 +6,7 @@
 // walk only moves forward, so a whole search costs one pass over the text.
 #include "text/char_scan.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -57,7 +58,7 @@ size_t findCandidate(const unsigned char* data, size_t n,
     const __m128i hitB = _mm_or_si128(_mm_cmpeq_epi8(b, l1), _mm_cmpeq_epi8(b, l2));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hitA, hitB)));
     while (mask != 0) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      const size_t at = i + static_cast<size_t>(std::countr_zero(mask));
       if (equalAt(data + at, sought, m, ignoreCase)) return at;
       mask &= mask - 1;
     }
@@ -80,7 +81,7 @@ size_t firstHighByte(const unsigned char* data, size_t from, size_t to) {
   while (from + 16 <= to) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (mask != 0) return from + static_cast<size_t>(__builtin_ctz(mask));
+    if (mask != 0) return from + static_cast<size_t>(std::countr_zero(mask));
     from += 16;
   }
 #endif

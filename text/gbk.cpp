@@ -1,19 +1,19 @@
 // GBK <-> UTF-8 conversions; see gbk.h.
 //
-// gbkToUtf8Strict is one iconv call. The display pair is built for the
-// whole list box (megabytes at a time): runs of ASCII are copied sixteen
-// bytes at a time, other characters go through tables that were built
-// with iconv (gbk_tables.h), and a byte that does not decode is carried
-// as a raw code point so that nothing is ever lost on the way back.
+// gbkToUtf8Strict is one call of the platform's codec. The display pair is
+// built for the whole list box (megabytes at a time): runs of ASCII are
+// copied sixteen bytes at a time, other characters go through tables that
+// were built with the codec (gbk_tables.h), and a byte that does not
+// decode is carried as a raw code point so that nothing is ever lost on
+// the way back.
 #include "text/gbk.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "text/char_scan.h"
 #include "text/gbk_tables.h"
-#include "text/iconv_handle.h"
+#include "platform/text_codec.h"
 
 namespace text {
 namespace {
@@ -93,33 +93,23 @@ size_t readUtf8(const unsigned char* s, size_t i, size_t n, char32_t& code) {
   return length;
 }
 
-// GBK bytes of a code point outside the tables, asked of iconv (it may
-// know a compatibility mapping); "?" when GBK cannot hold it.
-char* putFallback(char* out, std::string_view utf8Char,
-                  std::unique_ptr<detail::IconvHandle>& encoder) {
-  if (!encoder) encoder = std::make_unique<detail::IconvHandle>("GBK", "UTF-8");
-  char gbk[8];
-  const long length = encoder->convertAll(utf8Char, gbk, sizeof gbk);
-  if (length <= 0 || static_cast<size_t>(length) > utf8Char.size() ||
-      std::memchr(gbk, 0, static_cast<size_t>(length)) != nullptr) {
+// GBK bytes of a code point outside the tables, asked of the codec (it
+// may know a compatibility mapping); "?" when GBK cannot hold it.
+char* putFallback(char* out, std::string_view utf8Char) {
+  const std::optional<std::string> gbk = platform::utf8ToGbk(utf8Char);
+  if (!gbk || gbk->empty() || gbk->size() > utf8Char.size() ||
+      gbk->find('\0') != std::string::npos) {
     *out++ = '?';
     return out;
   }
-  std::memcpy(out, gbk, static_cast<size_t>(length));
-  return out + length;
+  std::memcpy(out, gbk->data(), gbk->size());
+  return out + gbk->size();
 }
 
 }  // namespace
 
 std::optional<std::string> gbkToUtf8Strict(std::string_view gbk) {
-  if (gbk.empty()) return std::string();
-  detail::IconvHandle converter("UTF-8", "GBK");
-  // A GBK character of one or two bytes never needs more than 3 in UTF-8.
-  std::string out(gbk.size() * 3, '\0');
-  const long length = converter.convertAll(gbk, out.data(), out.size());
-  if (length < 0) return std::nullopt;
-  out.resize(static_cast<size_t>(length));
-  return out;
+  return platform::gbkToUtf8(gbk);
 }
 
 std::string gbkToDisplay(std::string_view gbk) {
@@ -160,7 +150,6 @@ std::string displayToGbk(std::string_view utf8) {
   // Every character takes at least as many bytes in UTF-8 as in GBK.
   std::string out(n, '\0');
   char* put = out.data();
-  std::unique_ptr<detail::IconvHandle> encoder;
   size_t i = 0;
   while (i < n) {
     if (data[i] < 0x80) {
@@ -186,7 +175,7 @@ std::string displayToGbk(std::string_view utf8) {
     } else if (gbk != 0) {
       *put++ = static_cast<char>(gbk);
     } else {
-      put = putFallback(put, utf8.substr(i, length), encoder);
+      put = putFallback(put, utf8.substr(i, length));
     }
     i += length;
   }

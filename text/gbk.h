@@ -1,9 +1,9 @@
-// Conversions between GBK (code page 936) and UTF-8, through glibc iconv.
+// Conversions between GBK (code page 936) and UTF-8, over the codec of
+// platform/text_codec.h.
 //
 // This is the one place where Vantrel converts text: at the edge of the
 // window (the list box holds UTF-8, the logic holds GBK) and for the
-// suggestion query. Each call owns its own iconv descriptor, so any
-// thread may call at any time.
+// suggestion query. Any thread may call at any time.
 #pragma once
 
 #include <optional>

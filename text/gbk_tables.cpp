@@ -1,33 +1,48 @@
 // Builds the GBK tables by converting each candidate byte and byte pair
-// with iconv and keeping those that convert back to the same bytes.
+// with the platform's codec and keeping those that convert back to the
+// same bytes. Two converters serve all candidates, so building pays two
+// conversion set-ups, not two per character.
 #include "text/gbk_tables.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "text/iconv_handle.h"
+#include "platform/text_codec.h"
 
 namespace text::detail {
 namespace {
 
-struct Probe {
-  IconvHandle decode{"UTF-32LE", "GBK"};
-  IconvHandle encode{"GBK", "UTF-32LE"};
-
-  // The BMP code point that `gbk` decodes to and that encodes back to
-  // exactly `gbk`; 0 otherwise.
-  uint16_t roundTrip(std::string_view gbk) {
-    char utf32[8];
-    if (decode.convertAll(gbk, utf32, sizeof utf32) != 4) return 0;
-    char back[8];
-    const long length = encode.convertAll(std::string_view(utf32, 4), back, sizeof back);
-    if (length < 0 || std::string_view(back, static_cast<size_t>(length)) != gbk) return 0;
-    const uint32_t code = static_cast<unsigned char>(utf32[0]) |
-                          static_cast<unsigned char>(utf32[1]) << 8 |
-                          static_cast<unsigned char>(utf32[2]) << 16 |
-                          static_cast<uint32_t>(static_cast<unsigned char>(utf32[3])) << 24;
-    return (code >= 0x80 && code <= 0xFFFF) ? static_cast<uint16_t>(code) : 0;
+// The code point of utf8 when it is exactly one character in U+0080 to
+// U+FFFF; 0 otherwise.
+uint16_t singleBmpCode(const std::string& utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  if (utf8.size() == 2 && (s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80) {
+    return static_cast<uint16_t>((s[0] & 0x1F) << 6 | (s[1] & 0x3F));
   }
+  if (utf8.size() == 3 && (s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 &&
+      (s[2] & 0xC0) == 0x80) {
+    return static_cast<uint16_t>((s[0] & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
+  }
+  return 0;
+}
+
+class Probe {
+ public:
+  // The BMP code point that gbk decodes to and that encodes back to
+  // exactly gbk; 0 otherwise.
+  uint16_t roundTrip(std::string_view gbk) {
+    if (!decode_.convert(gbk, utf8_)) return 0;
+    const uint16_t code = singleBmpCode(utf8_);
+    if (code == 0 || !encode_.convert(utf8_, back_) || back_ != gbk) return 0;
+    return code;
+  }
+
+ private:
+  platform::TextConverter decode_{platform::TextConverter::Direction::GbkToUtf8};
+  platform::TextConverter encode_{platform::TextConverter::Direction::Utf8ToGbk};
+  std::string utf8_;
+  std::string back_;
 };
 
 std::unique_ptr<GbkTables> buildTables() {

@@ -1,7 +1,7 @@
 // The GBK <-> Unicode tables behind gbkToDisplay and displayToGbk.
 //
-// Built once, on first use, by asking glibc iconv about every GBK byte and
-// byte pair. Only characters that survive the trip both ways enter the
+// Built once, on first use, by asking the platform's codec about every GBK
+// byte and byte pair. Only characters that survive the trip both ways enter the
 // tables, so that text shown in the window converts back to exactly the
 // bytes it came from. Immutable after construction: any thread may read.
 // Internal to vt_text.

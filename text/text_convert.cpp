@@ -1,8 +1,10 @@
 // Conversions between texts and numbers or truth values: textToNumber,
 // toText, toHexText, bytesToText.
+#include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <locale.h>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
 
 #include "text/text.h"
 
@@ -35,11 +37,46 @@ size_t skipDigits(const std::string& s, size_t i) {
   return i;
 }
 
-// Parses with the "C" locale whatever the process locale is: the window
-// toolkit sets the user's locale, whose decimal point may be a comma.
+// What strtod gives for a number that from_chars reports out of range:
+// HUGE_VAL when its first significant digit stands at a decimal exponent of
+// 0 or more (too large), 0 otherwise (too small).
+double outOfRange(std::string_view number) {
+  const size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    size_t i = e + 1;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    for (; i < number.size(); ++i) {
+      exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), int64_t{1} << 40);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return 0.0;
+  const int64_t position = first < point ? static_cast<int64_t>(point - first - 1)
+                                         : -static_cast<int64_t>(first - point);
+  return position + exponent >= 0 ? HUGE_VAL : 0.0;
+}
+
+// Parses a number already checked to be [sign] digits [. digits] [exponent]
+// with a decimal point whatever the process locale is (the window toolkit
+// sets the user's locale, whose decimal point may be a comma). Correctly
+// rounded like strtod; out of range gives +-HUGE_VAL or a signed zero as
+// strtod does.
 double parseCLocale(const std::string& number) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtod_l(number.c_str(), nullptr, cLocale);
+  const bool negative = !number.empty() && number[0] == '-';
+  const size_t begin = (!number.empty() && (number[0] == '+' || number[0] == '-')) ? 1 : 0;
+  double value = 0.0;
+  const char* first = number.data() + begin;
+  const char* last = number.data() + number.size();
+  const std::from_chars_result result = std::from_chars(first, last, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = outOfRange(std::string_view(first, static_cast<size_t>(last - first)));
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace

@@ -3,17 +3,21 @@
 // The process ends through std::quick_exit: a collection thread or fetch
 // worker may still be running when the window has gone (closing never
 // waits for them), and a normal exit would run static destructors (Qt's,
-// libcurl's, the shared state's) underneath them. quick_exit runs only the
-// at_quick_exit clean-up, and the shared state lives until the very end.
+// libcurl's) underneath them. quick_exit runs only the
+// at_quick_exit clean-up.
+//
+// This is the composition root: the one place that knows the window is a
+// Qt window and binds its buttons to the commands of collect/ and listcmd/.
 #include <QApplication>
-#include <csignal>
 #include <cstdlib>
 
 #include "app/lifecycle.h"
 #include "app/main_window.h"
 #include "collect/collection_run.h"
 #include "listcmd/list_commands.h"
-#include "platform/ui_thread.h"
+#include "listcmd/word_file.h"
+#include "platform/process.h"
+#include "platform/qt/ui_thread_qt.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ app::WindowHandlers windowHandlers() {
   handlers.saveList = listcmd::saveList;
   handlers.importList = listcmd::importList;
   handlers.exportList = listcmd::exportList;
-  handlers.created = app::onMainWindowCreated;
+  handlers.created = listcmd::holdWordFile;
   handlers.shuttingDown = stopCollectionAtShutdown;
   handlers.destroying = app::onMainWindowDestroying;
   return handlers;
@@ -40,11 +44,8 @@ app::WindowHandlers windowHandlers() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::prepareProcess();
   QApplication qtApp(argc, argv);
-  // A write past the shell's file-size limit must fail like a full disk
-  // (the command then reports its failure) instead of killing the process
-  // and the unsaved list with it.
-  std::signal(SIGXFSZ, SIG_IGN);
   app::enterProgramDirectory();
   platform::initUiThread();
   std::at_quick_exit(app::releaseGlobals);

@@ -17,9 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell.h"
-#include "platform/keyword_box.h"
+#include "platform/qt/keyword_box.h"
+#include "platform/qt/ui_thread_qt.h"
 #include "platform/ui_thread.h"
+#include "platform/window.h"
 #include "tests/support/qt_app.h"
 
 namespace {
@@ -155,9 +156,9 @@ TEST_F(MainWindowTest, StartsIdleWithEmptyFiltersAndTheSeedLine) {
     const std::string name = "按钮" + std::to_string(i);
     EXPECT_EQ(control<QPushButton>(name.c_str())->isEnabled(), i != 2);
   }
-  EXPECT_EQ(app::readBoxText(app::Box::MustContain), "");
-  EXPECT_EQ(app::readBoxText(app::Box::MustNotContain), "");
-  EXPECT_EQ(app::readBoxText(app::Box::KeywordList), "\xBB\xFA\xD0\xB5\r\n");
+  EXPECT_EQ(platform::readBoxText(platform::Box::MustContain), "");
+  EXPECT_EQ(platform::readBoxText(platform::Box::MustNotContain), "");
+  EXPECT_EQ(platform::readBoxText(platform::Box::KeywordList), "\xBB\xFA\xD0\xB5\r\n");
   EXPECT_EQ(recorder.calls, std::vector<std::string>{"created"});
 }
 
@@ -166,15 +167,15 @@ TEST_F(MainWindowTest, StatesSwitchButtonByButtonInOrder) {
   for (int i = 1; i <= 6; ++i) {
     control<QPushButton>(("按钮" + std::to_string(i)).c_str())->installEventFilter(&watcher);
   }
-  app::setWindowState(app::WindowState::Collecting);
+  platform::setWindowState(platform::WindowState::Collecting);
   EXPECT_EQ(watcher.changes, (std::vector<std::string>{"按钮1-", "按钮2+", "按钮3-", "按钮4-",
                                                         "按钮5-", "按钮6-"}));
   watcher.changes.clear();
-  app::setWindowState(app::WindowState::Idle);
+  platform::setWindowState(platform::WindowState::Idle);
   EXPECT_EQ(watcher.changes, (std::vector<std::string>{"按钮1+", "按钮2-", "按钮3+", "按钮4+",
                                                         "按钮5+", "按钮6+"}));
   // The text boxes are never disabled.
-  app::setWindowState(app::WindowState::Collecting);
+  platform::setWindowState(platform::WindowState::Collecting);
   for (const char* name : {"编辑框1", "编辑框2", "编辑框3"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(control<QWidget>(name)->isEnabled());
@@ -182,9 +183,9 @@ TEST_F(MainWindowTest, StatesSwitchButtonByButtonInOrder) {
 }
 
 TEST_F(MainWindowTest, ButtonsCallTheirHandlers) {
-  app::setWindowState(app::WindowState::Collecting);
+  platform::setWindowState(platform::WindowState::Collecting);
   control<QPushButton>("按钮2")->click();
-  app::setWindowState(app::WindowState::Idle);
+  platform::setWindowState(platform::WindowState::Idle);
   for (const char* name : {"按钮1", "按钮3", "按钮4", "按钮5", "按钮6"}) {
     control<QPushButton>(name)->click();
   }
@@ -196,10 +197,10 @@ TEST_F(MainWindowTest, ShellOperationsReachTheBoxesFromAWorker) {
   std::atomic<bool> done{false};
   text::Text seen;
   std::thread worker([&] {
-    app::replaceBoxText(app::Box::MustContain, "\xBB\xFA");
-    app::appendToBox(app::Box::KeywordList, "abc\r\n");
-    app::setWindowState(app::WindowState::Collecting);
-    seen = app::readBoxText(app::Box::KeywordList);
+    platform::replaceBoxText(platform::Box::MustContain, "\xBB\xFA");
+    platform::appendToBox(platform::Box::KeywordList, "abc\r\n");
+    platform::setWindowState(platform::WindowState::Collecting);
+    seen = platform::readBoxText(platform::Box::KeywordList);
     done = true;
   });
   EXPECT_TRUE(testsupport::pumpEventsUntil(5000, [&] { return done.load(); }));
@@ -213,8 +214,8 @@ TEST_F(MainWindowTest, ShellOperationsReachTheBoxesFromAWorker) {
 TEST_F(MainWindowTest, AppendGoesToTheEndDespiteASelection) {
   auto* box = control<platform::KeywordBox>("编辑框2");
   box->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0ul, 2l);
-  app::appendToBox(app::Box::KeywordList, "x\r\n");
-  EXPECT_EQ(app::readBoxText(app::Box::KeywordList), "\xBB\xFA\xD0\xB5\r\nx\r\n");
+  platform::appendToBox(platform::Box::KeywordList, "x\r\n");
+  EXPECT_EQ(platform::readBoxText(platform::Box::KeywordList), "\xBB\xFA\xD0\xB5\r\nx\r\n");
   const long length = box->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
   EXPECT_EQ(box->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), length);
   EXPECT_EQ(box->SendScintilla(QsciScintillaBase::SCI_GETANCHOR), length);
@@ -229,7 +230,7 @@ TEST_F(MainWindowTest, DestructionClosesWorkerCallsBeforeItsDestroyingEvent) {
     std::thread worker([&] { workerCallRan = platform::runOnUiThread([] {}); });
     worker.join();
     // On the UI thread the shell operations find no window any more.
-    EXPECT_EQ(app::readBoxText(app::Box::KeywordList), "");
+    EXPECT_EQ(platform::readBoxText(platform::Box::KeywordList), "");
   };
   window.reset();
   platform::initUiThread();
@@ -242,14 +243,14 @@ TEST_F(MainWindowTest, DestructionClosesWorkerCallsBeforeItsDestroyingEvent) {
 
 TEST(ShellWithoutWindow, OperationsDoNothingAndReadEmpty) {
   testsupport::ensureQtApp();
-  EXPECT_EQ(app::readBoxText(app::Box::KeywordList), "");
-  app::appendToBox(app::Box::KeywordList, "x");
-  app::replaceBoxText(app::Box::MustContain, "x");
-  app::setWindowState(app::WindowState::Collecting);
-  app::processPendingEvents();
+  EXPECT_EQ(platform::readBoxText(platform::Box::KeywordList), "");
+  platform::appendToBox(platform::Box::KeywordList, "x");
+  platform::replaceBoxText(platform::Box::MustContain, "x");
+  platform::setWindowState(platform::WindowState::Collecting);
+  platform::processPendingEvents();
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    EXPECT_EQ(app::readBoxText(app::Box::MustNotContain), "");
+    EXPECT_EQ(platform::readBoxText(platform::Box::MustNotContain), "");
     done = true;
   });
   EXPECT_TRUE(testsupport::pumpEventsUntil(5000, [&] { return done.load(); }));

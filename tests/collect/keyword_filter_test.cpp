@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/shell.h"
-#include "platform/ui_thread.h"
-#include "tests/support/qt_app.h"
+#include "platform/memory/memory_ui_thread.h"
+#include "platform/memory/memory_window.h"
 
 namespace collect {
 namespace {
@@ -68,13 +67,12 @@ TEST(KeywordLine, EndsWithCrLf) {
   EXPECT_EQ(keywordLine(""), "\r\n");
 }
 
-// Appends reach the real keyword list, from the collection thread.
+// Appends reach the keyword list of the window, from the collection thread.
 class KeywordListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ensureQtApp();
-    platform::initUiThread();
-    window_ = std::make_unique<app::MainWindow>(app::WindowHandlers{});
+    platform::memory::initUiThread();
+    window_ = std::make_unique<platform::memory::MemoryWindow>();
   }
   void TearDown() override { window_.reset(); }
 
@@ -85,23 +83,23 @@ class KeywordListTest : public ::testing::Test {
       work();
       done = true;
     });
-    EXPECT_TRUE(testsupport::pumpEventsUntil(10000, [&] { return done.load(); }));
+    EXPECT_TRUE(platform::memory::pumpUntil(std::chrono::seconds(10), [&] { return done.load(); }));
     worker.join();
   }
 
-  std::unique_ptr<app::MainWindow> window_;
+  std::unique_ptr<platform::memory::MemoryWindow> window_;
 };
 
 TEST_F(KeywordListTest, AcceptedKeywordsAreAppendedAsLinesInOrder) {
   const std::string seed = "\xBB\xFA\xD0\xB5";  // 机械, without its CR LF
-  app::replaceBoxText(app::Box::KeywordList, seed);
+  window_->replaceBoxText(platform::Box::KeywordList, seed);
   runOffUiThread([] {
     const KeywordFilter filter{"", "b"};
     for (const char* keyword : {"x", "b", "", "x"}) offerKeyword(keyword, filter);
   });
   // The first keyword joins the unterminated last line; the empty keyword
   // gives an empty line; the duplicate is appended again.
-  EXPECT_EQ(app::readBoxText(app::Box::KeywordList), seed + "x\r\n\r\nx\r\n");
+  EXPECT_EQ(window_->boxText(platform::Box::KeywordList), seed + "x\r\n\r\nx\r\n");
 }
 
 }  // namespace

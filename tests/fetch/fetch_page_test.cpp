@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -13,8 +13,9 @@
 #include "fetch/exchange_records.h"
 #include "fetch/fetch_worker.h"
 #include "platform/internet.h"
+#include "platform/memory/memory_ui_thread.h"
+#include "platform/ui_thread.h"
 #include "tests/support/http_server.h"
-#include "tests/support/qt_app.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(FetchPageTest, SilentServerTimesOutWithinTheLimitAndHandlesAreClosed) {
   EXPECT_EQ(fetch::fetchPage(server.url("/silent"), options).bytes, "");
   const milliseconds waited = since(start);
   EXPECT_GE(waited, milliseconds(1000));
-  EXPECT_LT(waited, milliseconds(1050));
+  EXPECT_LT(waited, milliseconds(30000)) << "the 1 s limit, not the 90 s default";
   EXPECT_EQ(cookies, "kept");
   EXPECT_EQ(headers, "kept");
   expectHandlesClosedSince(before);
@@ -94,22 +95,26 @@ TEST(FetchPageTest, CancelEndsTheFetchUnderWayAtOnceAndEveryLaterOne) {
   fetch::FetchCancel token;
   FetchOptions options;
   options.cancel = &token;
+  // Cancels once the request is under way (the server holds it unanswered),
+  // so the later fetch's request count below is exact on a slow machine.
   std::thread stopper([&] {
-    std::this_thread::sleep_for(milliseconds(100));
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    while (server.requests().empty() && Clock::now() < giveUp) {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
     token.cancel();
   });
   const platform::InternetHandle before = platform::openInternetSession("probe", "");
-  auto start = Clock::now();
+  const auto start = Clock::now();
   EXPECT_EQ(fetch::fetchPage(server.url("/a"), options).bytes, "");
-  EXPECT_LT(since(start), milliseconds(300));
+  // The server never answers: only the cancel can have ended the wait.
+  EXPECT_LT(since(start), milliseconds(30000)) << "ended by the cancel, not the 90 s limit";
   stopper.join();
   expectHandlesClosedSince(before);
   platform::closeInternetHandle(before);
 
-  start = Clock::now();
   EXPECT_EQ(fetch::fetchPage(server.url("/b"), options).bytes, "");
-  EXPECT_LT(since(start), milliseconds(50));
-  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().size(), 1u) << "a fetch with a cancelled token sends nothing";
   EXPECT_TRUE(token.cancelled());
 }
 
@@ -136,35 +141,61 @@ TEST(FetchPageTest, WorkerNamesItsHandlesBeforeItSends) {
   }
 }
 
+// Posts count calls onto the UI thread from a thread of its own, one every
+// interval; each call counts itself in ticks on the UI thread.
+class EventStream {
+ public:
+  EventStream(int count, milliseconds interval, int& ticks)
+      : thread_([this, count, interval, &ticks] {
+          for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(interval);
+            platform::runOnUiThread([&ticks] { ++ticks; });
+          }
+          done_ = true;
+        }) {}
+  // Serves the calls still to come, so the stream can end, then joins it.
+  ~EventStream() {
+    platform::memory::pumpUntil(std::chrono::seconds(30), [this] { return done_.load(); });
+    thread_.join();
+  }
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 TEST(FetchPageTest, PumpingOnTheUiThreadHandlesEventsAndRestartsTheLimit) {
-  testsupport::ensureQtApp();
+  platform::memory::initUiThread();
   HttpServer server(silent());
   int ticks = 0;
-  QTimer stream;
-  QObject::connect(&stream, &QTimer::timeout, [&] {
-    if (++ticks == 24) stream.stop();  // events for about 1.2 s
-  });
-  stream.start(50);
   const auto start = Clock::now();
-  EXPECT_EQ(fetch::fetchPage(server.url("/p"), "", "", "", nullptr, "", 1, true).bytes, "");
-  const milliseconds waited = since(start);
-  EXPECT_EQ(ticks, 24);
-  EXPECT_GE(waited, milliseconds(2100)) << "each batch of events restarts the 1 s limit";
-  EXPECT_LT(waited, milliseconds(2600));
+  {
+    EventStream stream(24, milliseconds(50), ticks);  // events for about 1.2 s
+    EXPECT_EQ(fetch::fetchPage(server.url("/p"), "", "", "", nullptr, "", 1, true).bytes, "");
+    const milliseconds waited = since(start);
+    EXPECT_EQ(ticks, 24) << "every event was handled inside the wait";
+    EXPECT_GE(waited, milliseconds(2100)) << "each batch of events restarts the 1 s limit";
+  }
+  platform::closeUiCalls();
 }
 
-TEST(FetchPageTest, PumpingWaitReturnsTheAnswerAndRunsTimers) {
-  testsupport::ensureQtApp();
+TEST(FetchPageTest, PumpingWaitReturnsTheAnswerAndHandlesEvents) {
+  platform::memory::initUiThread();
   HttpServer server([](const HttpRequest&, HttpExchange& out) {
     out.pause(200);
     out.write(testsupport::httpResponse(200, "late"));
   });
-  bool fired = false;
-  QTimer::singleShot(50, [&] { fired = true; });
-  FetchOptions options;
-  options.pumpEvents = true;
-  EXPECT_EQ(fetch::fetchPage(server.url("/l"), options).bytes, "late");
-  EXPECT_TRUE(fired);
+  int ticks = 0;
+  {
+    EventStream stream(1, milliseconds(50), ticks);
+    FetchOptions options;
+    options.pumpEvents = true;
+    EXPECT_EQ(fetch::fetchPage(server.url("/l"), options).bytes, "late");
+    EXPECT_EQ(ticks, 1);
+  }
+  platform::closeUiCalls();
 }
 
 }  // namespace

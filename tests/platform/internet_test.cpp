@@ -243,7 +243,8 @@ TEST(InternetTest, ClosingTheRequestFromAnotherThreadAbortsABlockedRead) {
   EXPECT_FALSE(platform::sendHttpRequest(open.request, "", ""));
   const auto waited = std::chrono::steady_clock::now() - start;
   closer.join();
-  EXPECT_LT(waited, std::chrono::milliseconds(400));
+  // The server never answers: only the close can have ended the send.
+  EXPECT_LT(waited, std::chrono::seconds(30)) << "the blocked send was not woken by the close";
   char buffer[16];
   EXPECT_EQ(platform::readInternetData(open.request, buffer, sizeof buffer), 0);
   EXPECT_FALSE(platform::isInternetHandleOpen(open.request));

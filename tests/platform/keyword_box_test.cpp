@@ -1,5 +1,5 @@
 // The keyword list box hands out exactly the GBK bytes it was given.
-#include "platform/keyword_box.h"
+#include "platform/qt/keyword_box.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,7 @@
 // Calls onto the UI thread: synchronous from workers, immediate on the UI
 // thread, and refused (without running) once the calls are closed.
 #include "platform/ui_thread.h"
+#include "platform/qt/ui_thread_qt.h"
 
 #include <QApplication>
 #include <QThread>

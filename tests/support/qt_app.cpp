@@ -5,7 +5,7 @@
 #include <QThread>
 #include <cstdlib>
 
-#include "platform/ui_thread.h"
+#include "platform/qt/ui_thread_qt.h"
 
 namespace testsupport {
 

@@ -116,6 +116,16 @@ TEST(TextToNumber, LabelledCases) {
     EXPECT_DOUBLE_EQ(textToNumber(c.text), c.expected);
   }
   EXPECT_TRUE(std::isinf(textToNumber("1e999")));
+  // Out of range either way, as strtod reads it: too large is infinite,
+  // too small is a zero of the number's sign.
+  EXPECT_EQ(textToNumber("-1e999"), -HUGE_VAL);
+  EXPECT_EQ(textToNumber("123456e99999999999999"), HUGE_VAL);
+  EXPECT_EQ(textToNumber("1e-999"), 0.0);
+  EXPECT_TRUE(std::signbit(textToNumber("-1e-999")));
+  EXPECT_EQ(textToNumber("0." + std::string(400, '0') + "1"), 0.0);
+  EXPECT_EQ(textToNumber("1" + std::string(400, '0')), HUGE_VAL);
+  EXPECT_EQ(textToNumber("0.001e312"), HUGE_VAL);
+  EXPECT_DOUBLE_EQ(textToNumber("0." + std::string(300, '0') + "1e300"), 1e-1);
 }
 
 TEST(TextConvert, LabelledCases) {

@@ -1,4 +1,4 @@
-// 通用对话框1: the one open/save file dialog of the program.
+// 通用对话框1: the Qt file dialog behind platform::Window's dialog members.
 //
 // A single dialog object, created on first use, whose settings stay as they
 // were left from one use to the next: kind, initial folder, filter, default
@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/window.h"
 
-enum class FileDialogKind { Open, Save };
+namespace platform::qt {
 
 void setFileDialogKind(FileDialogKind kind);
 // The folder shown when no path was chosen before.
@@ -31,4 +31,4 @@ void setFileDialogDefaultExtension(std::string_view extension);
 // path, or nullopt when the dialog was cancelled.
 std::optional<std::string> showFileDialog();
 
-}  // namespace platform
+}  // namespace platform::qt

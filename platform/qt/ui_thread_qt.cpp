@@ -7,8 +7,7 @@
 // waiter with false. The 'open' flag and the post
 // happen under one mutex, so closeUiCalls cannot slip between a caller's
 // check and its post.
-#include "platform/ui_thread.h"
-
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -16,6 +15,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+
+#include "platform/qt/ui_thread_qt.h"
+#include "platform/ui_thread.h"
 
 namespace platform {
 namespace {
@@ -136,9 +138,12 @@ void closeUiCalls() {
   receiver->deleteLater();
 }
 
-void processPendingEvents() {
-  if (!onUiThread()) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+bool processPendingEvents() {
+  if (!onUiThread()) return false;
+  // The dispatcher, unlike QCoreApplication::processEvents, says whether
+  // it handled anything (posted events count through its wake-up).
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  return dispatcher != nullptr && dispatcher->processEvents(QEventLoop::AllEvents);
 }
 
 }  // namespace platform

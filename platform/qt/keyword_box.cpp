@@ -1,4 +1,4 @@
-#include "platform/keyword_box.h"
+#include "platform/qt/keyword_box.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <mutex>
 
-#include "platform/window_font.h"
+#include "platform/qt/window_font.h"
 #include "text/gbk.h"
 
 namespace platform {

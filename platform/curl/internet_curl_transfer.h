@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/internet_curl_resources.h"
+#include "platform/curl/internet_curl_resources.h"
 
 namespace platform::curl {
 

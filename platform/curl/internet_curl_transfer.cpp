@@ -1,4 +1,4 @@
-#include "platform/internet_curl_transfer.h"
+#include "platform/curl/internet_curl_transfer.h"
 
 #include <algorithm>
 #include <cstdlib>

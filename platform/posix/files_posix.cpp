@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
-#include <unordered_map>
+
+#include "platform/numbered_table.h"
 
 namespace platform {
 namespace {
@@ -42,8 +43,7 @@ struct OpenEntry {
 // number too so that they take part in the share checks while they last.
 struct OpenTable {
   std::mutex mutex;
-  std::unordered_map<FileNumber, OpenEntry> entries;
-  std::atomic<FileNumber> lastNumber{0};
+  NumberedTable<OpenEntry> entries;
 };
 
 OpenTable& table() {
@@ -51,25 +51,18 @@ OpenTable& table() {
   return *t;
 }
 
-// A fresh number, never reused during the run; 0 once the range is spent.
-FileNumber nextNumber() {
-  FileNumber current = table().lastNumber.load();
-  do {
-    if (current == INT32_MAX) return 0;
-  } while (!table().lastNumber.compare_exchange_weak(current, current + 1));
-  return current + 1;
-}
-
 // Windows rule: every existing open must share what the new one wants, and
 // the new one must share what every existing open holds.
 // REQUIRES: table().mutex held.
 bool shareAllows(const FileId& id, unsigned access, unsigned share) {
-  for (const auto& [number, entry] : table().entries) {
-    if (!(entry.id == id)) continue;
-    if ((entry.share & access) != access) return false;
-    if ((share & entry.access) != entry.access) return false;
-  }
-  return true;
+  bool allowed = true;
+  table().entries.forEach([&](FileNumber, const OpenEntry& entry) {
+    if (!(entry.id == id)) return;
+    if ((entry.share & access) != access || (share & entry.access) != entry.access) {
+      allowed = false;
+    }
+  });
+  return allowed;
 }
 
 FileId idOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
@@ -163,21 +156,19 @@ FileNumber openSharedReadWrite(const std::string& path) {
   struct stat st;
   const unsigned all = kRead | kWrite;
   FileNumber number = 0;
-  if (::fstat(fd, &st) == 0 && shareAllows(idOf(st), all, all)) number = nextNumber();
-  if (number == 0) {
-    ::close(fd);
-    return 0;
+  if (::fstat(fd, &st) == 0 && shareAllows(idOf(st), all, all)) {
+    number = table().entries.add(OpenEntry{idOf(st), fd, all, all});
   }
-  table().entries[number] = OpenEntry{idOf(st), fd, all, all};
+  if (number == 0) ::close(fd);
   return number;
 }
 
 void closeFile(FileNumber number) {
   std::lock_guard lock(table().mutex);
-  auto it = table().entries.find(number);
-  if (it == table().entries.end() || it->second.fd < 0) return;
-  ::close(it->second.fd);
-  table().entries.erase(it);
+  const OpenEntry* entry = table().entries.find(number);
+  if (entry == nullptr || entry->fd < 0) return;
+  ::close(entry->fd);
+  table().entries.remove(number);
 }
 
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
@@ -206,11 +197,11 @@ text::ByteSequence readWholeFile(const std::string& path) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReadBytes ||
-        !shareAllows(idOf(st), kRead, kRead) || (number = nextNumber()) == 0) {
+        !shareAllows(idOf(st), kRead, kRead) ||
+        (number = table().entries.add(OpenEntry{idOf(st), -1, kRead, kRead})) == 0) {
       ::close(fd);
       return {};
     }
-    table().entries[number] = OpenEntry{idOf(st), -1, kRead, kRead};
   }
   std::string bytes;
   char buffer[1 << 16];
@@ -234,7 +225,7 @@ text::ByteSequence readWholeFile(const std::string& path) {
   ::close(fd);
   {
     std::lock_guard lock(table().mutex);
-    table().entries.erase(number);
+    table().entries.remove(number);
   }
   if (!ok) return {};
   return text::ByteSequence(std::move(bytes));

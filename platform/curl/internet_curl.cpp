@@ -8,12 +8,13 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 
-#include "platform/internet_curl_resources.h"
-#include "platform/internet_curl_transfer.h"
+#include "platform/curl/internet_curl_resources.h"
+#include "platform/curl/internet_curl_transfer.h"
+#include "platform/numbered_table.h"
 
 namespace platform {
 namespace {
@@ -36,8 +37,7 @@ using Object = std::variant<std::shared_ptr<const Session>, std::shared_ptr<cons
 
 struct HandleTable {
   std::mutex lock;
-  std::unordered_map<InternetHandle, Object> objects;
-  InternetHandle last = 0;  // handles go up from 1 and are never reused
+  NumberedTable<Object> objects;
 };
 
 // Never destroyed: a worker still running at process exit may call in.
@@ -48,18 +48,15 @@ HandleTable& table() {
 
 InternetHandle addObject(Object object) {
   std::lock_guard<std::mutex> guard(table().lock);
-  if (table().last == INT32_MAX) return 0;
-  const InternetHandle handle = ++table().last;
-  table().objects.emplace(handle, std::move(object));
-  return handle;
+  return table().objects.add(std::move(object));
 }
 
 template <class T>
 std::shared_ptr<T> findObject(InternetHandle handle) {
   std::lock_guard<std::mutex> guard(table().lock);
-  const auto it = table().objects.find(handle);
-  if (it == table().objects.end()) return nullptr;
-  const auto* found = std::get_if<std::shared_ptr<T>>(&it->second);
+  Object* object = table().objects.find(handle);
+  if (object == nullptr) return nullptr;
+  const auto* found = std::get_if<std::shared_ptr<T>>(object);
   return found == nullptr ? nullptr : *found;
 }
 
@@ -231,21 +228,19 @@ bool setInternetCookie(std::string_view url, std::string_view name, std::string_
 }
 
 bool closeInternetHandle(InternetHandle handle) {
-  Object object;
+  std::optional<Object> object;
   {
     std::lock_guard<std::mutex> guard(table().lock);
-    const auto it = table().objects.find(handle);
-    if (it == table().objects.end()) return false;
-    object = std::move(it->second);
-    table().objects.erase(it);
+    object = table().objects.take(handle);
   }
-  if (auto* transfer = std::get_if<std::shared_ptr<curl::Transfer>>(&object)) (*transfer)->abort();
+  if (!object) return false;
+  if (auto* transfer = std::get_if<std::shared_ptr<curl::Transfer>>(&*object)) (*transfer)->abort();
   return true;
 }
 
 bool isInternetHandleOpen(InternetHandle handle) {
   std::lock_guard<std::mutex> guard(table().lock);
-  return table().objects.count(handle) != 0;
+  return table().objects.contains(handle);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/window_font.h"
+#include "platform/qt/window_font.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

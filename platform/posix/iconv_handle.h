@@ -1,7 +1,8 @@
 // IconvHandle: the one owner of a glibc iconv descriptor (RAII).
 //
 // A descriptor keeps conversion state, so a handle must not be shared
-// between threads; each caller opens its own. Internal to vt_text.
+// between threads; each caller opens its own. Internal to the POSIX
+// text codec.
 #pragma once
 
 #include <iconv.h>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace text::detail {
+namespace platform::posix {
 
 class IconvHandle {
  public:
@@ -51,4 +52,4 @@ class IconvHandle {
   iconv_t cd_;
 };
 
-}  // namespace text::detail
+}  // namespace platform::posix

@@ -1,4 +1,4 @@
-#include "platform/internet_curl_resources.h"
+#include "platform/curl/internet_curl_resources.h"
 
 #include <csignal>
 #include <mutex>

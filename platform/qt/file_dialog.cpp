@@ -1,7 +1,7 @@
 // QFileDialog backend of 通用对话框1. The widget-based dialog is used (not
 // the desktop's native one) so that it behaves the same everywhere and can
 // be driven in tests.
-#include "platform/file_dialog.h"
+#include "platform/qt/file_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 #include "text/gbk.h"
 
-namespace platform {
+namespace platform::qt {
 namespace {
 
 class CommonDialog : public QFileDialog {
@@ -103,4 +103,4 @@ std::optional<std::string> showFileDialog() {
   return std::string(native.constData(), static_cast<size_t>(native.size()));
 }
 
-}  // namespace platform
+}  // namespace platform::qt

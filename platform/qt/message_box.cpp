@@ -1,5 +1,5 @@
 // QMessageBox backend of the message boxes.
-#include "platform/message_box.h"
+#include "platform/qt/message_box.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -8,9 +8,9 @@
 
 #include "text/gbk.h"
 
-namespace platform {
+namespace platform::qt {
 
-bool showMessage(std::string_view gbkMessage, MessageButtons buttons) {
+bool showMessageBox(std::string_view gbkMessage, MessageButtons buttons) {
   const std::string utf8 = text::gbkToDisplay(gbkMessage);
   QString message = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -32,4 +32,4 @@ bool showMessage(std::string_view gbkMessage, MessageButtons buttons) {
   return box.exec() == QMessageBox::Ok;
 }
 
-}  // namespace platform
+}  // namespace platform::qt

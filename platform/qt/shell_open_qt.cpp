@@ -1,3 +1,4 @@
+// QDesktopServices backend of the shell's open action.
 #include "platform/shell_open.h"
 
 #include <QDesktopServices>
