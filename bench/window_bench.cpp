@@ -3,9 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +31,28 @@ std::string keywordLines(int count) {
   for (int i = 0; i < count; ++i) {
     lines += kWords[i % 5];
     lines += kWords[(i / 5) % 5];
+    lines += static_cast<char>('0' + i % 10);
+    lines += static_cast<char>('0' + (i / 10) % 10);
+    lines += "\r\n";
+  }
+  return lines;
+}
+
+// The same shape, but no two lines alike, as in a real list: four
+// characters of the first level of GB2312 numbered by the line, two
+// digits, CR LF. Repeated lines would let the box reuse measurements.
+std::string distinctKeywordLines(int count) {
+  constexpr int kRow = 94;  // characters per GB2312 row, 0xA1..0xFE
+  std::string lines;
+  lines.reserve(static_cast<size_t>(count) * 12);
+  for (int i = 0; i < count; ++i) {
+    int n = i;
+    for (int k = 0; k < 4; ++k) {
+      const int ch = n % (kRow * 8);  // rows 0xB0..0xB7
+      n /= kRow * 8;
+      lines += static_cast<char>(0xB0 + ch / kRow);
+      lines += static_cast<char>(0xA1 + ch % kRow);
+    }
     lines += static_cast<char>('0' + i % 10);
     lines += static_cast<char>('0' + (i / 10) % 10);
     lines += "\r\n";
@@ -63,6 +87,47 @@ void BM_SetWholeText(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peakRssMb();
 }
 BENCHMARK(BM_SetWholeText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Handles events until the dispatcher twice in a row, 10 ms apart, finds
+// nothing to do: the box's background work (laying lines out for
+// wrapping runs on a zero-time idle timer) is then finished.
+void pumpUntilIdle() {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  for (int quiet = 0; quiet < 2;) {
+    if (dispatcher->processEvents(QEventLoop::AllEvents)) {
+      quiet = 0;
+    } else {
+      ++quiet;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
+// Sets 1,000,000 lines and handles events until the box has no work left,
+// as after an import or a de-duplication. range(0) = 1 puts one line long
+// enough to wrap in the middle: then every line is laid out once.
+void BM_SetUntilIdle(benchmark::State& state) {
+  auto box = shownBox();
+  std::string lines = distinctKeywordLines(kMillionLines);
+  if (state.range(0) != 0) {
+    std::string longLine(600, 'x');
+    longLine += "\r\n";
+    lines.insert(lines.size() / 2 - (lines.size() / 2) % 12, longLine);
+  }
+  for (auto _ : state) {
+    box->setGbkText(lines);
+    pumpUntilIdle();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
+}
+BENCHMARK(BM_SetUntilIdle)
+    ->ArgName("long_line")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_ReadWholeText(benchmark::State& state) {
   auto box = shownBox();
@@ -117,5 +182,6 @@ void BM_AppendsFromWorker(benchmark::State& state) {
 BENCHMARK(BM_AppendsFromWorker)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
 
 BENCHMARK_MAIN();
