@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <atomic>
@@ -144,19 +145,30 @@ void BM_ReadWholeText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWholeText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One append with scroll and repaint, at the end of a box of range(0) lines.
+// One append with scroll and repaint, at the end of a box of range(0)
+// lines. range(1) = 1: as if a screen reader listened (the box keeps its
+// UTF-16 line index and makes the events; Qt drops them, as no platform
+// bridge is active offscreen).
 void BM_AppendWithScroll(benchmark::State& state) {
   auto box = shownBox();
   box->setGbkText(keywordLines(static_cast<int>(state.range(0))));
   QCoreApplication::processEvents();
+  if (state.range(1) != 0) QAccessible::setActive(true);
   const std::string line = "\xBB\xFA\xD0\xB5\xC5\xE4\xBC\xFE\r\n";
   for (auto _ : state) {
     box->appendGbk(line);
     QCoreApplication::processEvents();
   }
+  QAccessible::setActive(false);
   state.counters["peak_rss_mb"] = peakRssMb();
 }
-BENCHMARK(BM_AppendWithScroll)->Arg(10)->Arg(kMillionLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendWithScroll)
+    ->ArgNames({"lines", "screen_reader"})
+    ->Args({10, 0})
+    ->Args({kMillionLines, 0})
+    ->Args({10, 1})
+    ->Args({kMillionLines, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // 100,000 appends from a worker, each carried out by the UI thread.
 void BM_AppendsFromWorker(benchmark::State& state) {
@@ -182,6 +194,5 @@ void BM_AppendsFromWorker(benchmark::State& state) {
 BENCHMARK(BM_AppendsFromWorker)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
 
 BENCHMARK_MAIN();

@@ -27,6 +27,12 @@ KeywordBox::KeywordBox(QWidget* parent) : QsciScintillaBase(parent) {
   updateWrap();
 }
 
+KeywordBox::~KeywordBox() {
+  // QScintilla's part is torn down after this one: none of its reports
+  // may reach the handlers of a box that is gone.
+  disconnect(this, nullptr, this, nullptr);
+}
+
 void KeywordBox::configure() {
   // Scintilla announces each change before making it, and reports it
   // after. QScintilla answers every report (SC_MOD_INSERTTEXT,

@@ -31,6 +31,7 @@ class KeywordBox : public QsciScintillaBase {
 
  public:
   explicit KeywordBox(QWidget* parent = nullptr);
+  ~KeywordBox() override;
 
   // The whole text as GBK bytes.
   text::Text gbkText() const;
