@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
+#include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -67,18 +68,28 @@ double peakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
 }
 
-// A shown keyword box of the window's size.
-std::unique_ptr<platform::KeywordBox> shownBox() {
-  testsupport::ensureQtApp();
-  auto box = std::make_unique<platform::KeywordBox>();
-  box->resize(488, 281);
-  box->show();
-  QCoreApplication::processEvents();
-  return box;
-}
+// A keyword box of the window's size, shown inside a window as in the
+// program. (A box that is a window of its own stops repainting once its
+// repaints were held back: the figures would leave painting out.)
+class ShownBox {
+ public:
+  ShownBox() {
+    window_.resize(684, 385);
+    box_ = new platform::KeywordBox(&window_);
+    box_->setGeometry(10, 47, 488, 281);
+    window_.show();
+    QCoreApplication::processEvents();
+  }
+  platform::KeywordBox* operator->() const { return box_; }
+
+ private:
+  bool appReady_ = (testsupport::ensureQtApp(), true);  // before the first widget
+  QWidget window_;
+  platform::KeywordBox* box_;  // owned by window_
+};
 
 void BM_SetWholeText(benchmark::State& state) {
-  auto box = shownBox();
+  const ShownBox box;
   const std::string lines = keywordLines(kMillionLines);
   for (auto _ : state) {
     box->setGbkText(lines);
@@ -108,7 +119,7 @@ void pumpUntilIdle() {
 // as after an import or a de-duplication. range(0) = 1 puts one line long
 // enough to wrap in the middle: then every line is laid out once.
 void BM_SetUntilIdle(benchmark::State& state) {
-  auto box = shownBox();
+  const ShownBox box;
   std::string lines = distinctKeywordLines(kMillionLines);
   if (state.range(0) != 0) {
     std::string longLine(600, 'x');
@@ -131,7 +142,7 @@ BENCHMARK(BM_SetUntilIdle)
     ->UseRealTime();
 
 void BM_ReadWholeText(benchmark::State& state) {
-  auto box = shownBox();
+  const ShownBox box;
   const std::string lines = keywordLines(kMillionLines);
   box->setGbkText(lines);
   QCoreApplication::processEvents();
@@ -150,7 +161,7 @@ BENCHMARK(BM_ReadWholeText)->Unit(benchmark::kMillisecond)->Iterations(5);
 // UTF-16 line index and makes the events; Qt drops them, as no platform
 // bridge is active offscreen).
 void BM_AppendWithScroll(benchmark::State& state) {
-  auto box = shownBox();
+  const ShownBox box;
   box->setGbkText(keywordLines(static_cast<int>(state.range(0))));
   QCoreApplication::processEvents();
   if (state.range(1) != 0) QAccessible::setActive(true);
