@@ -4,9 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFontMetrics>
 #include <QTextBoundaryFinder>
-#include <algorithm>
 #include <vector>
 
 #include "platform/keyword_box_lines.h"
@@ -95,9 +93,9 @@ Piece boundaryPiece(const Offsets::Line& line, int inLine, QTextBoundaryFinder::
   QTextBoundaryFinder finder(type, line.text);
   finder.setPosition(inLine);
   const qsizetype start = finder.isAtBoundary() ? inLine : finder.toPreviousBoundary();
+  if (start < 0) return {};
   finder.setPosition(start);
   qsizetype end = finder.toNextBoundary();
-  if (start < 0) return {};
   if (end < 0) end = line.text.size();
   return {line.offset + static_cast<int>(start), line.offset + static_cast<int>(end)};
 }

@@ -298,6 +298,14 @@ TEST_F(KeywordBoxAccessibleTest, ReadsTheTextTheLineAtTheCaretAndTheCaret) {
   EXPECT_EQ(start, 0);
   EXPECT_EQ(end, 2);
   EXPECT_EQ(text->textAtOffset(0, QAccessible::NoBoundary, &start, &end), whole());
+
+  box.setGbkText("one two\r\n");
+  EXPECT_EQ(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), QString("two"));
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(text->textBeforeOffset(5, QAccessible::WordBoundary, &start, &end), QString(" "));
+  EXPECT_EQ(text->textAtOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end), QString())
+      << "the empty line after the last line end";
+  EXPECT_EQ(start, text->characterCount());
 }
 
 TEST_F(KeywordBoxAccessibleTest, StaysRightThroughAppendsAndEditsWhileAScreenReaderListens) {
