@@ -29,6 +29,8 @@ constexpr std::array<std::uint8_t, 256> unitTable() {
       units[b] = 0;  // continuation byte
     } else if (b == 0xC2) {
       units[b] = 4;  // U+0080..U+00BF: the C1 controls are drawn boxed too
+    } else if (b == 0xE2) {
+      units[b] = 2;  // U+2000..U+2FFF: symbols a colour emoji font may draw
     } else if (b < 0xF0) {
       units[b] = 1;
     } else {

@@ -5,8 +5,9 @@
 // its widest one. What the box draws wider counts more: a tab 8 (it reaches
 // at most the next tab stop), a control character 4 (drawn as a boxed name
 // such as "ESC"), U+0080..U+00BF 4 (the C1 controls among them are drawn
-// so), a character outside the BMP 2 (drawn from a fallback font). So a
-// line of u units is never wider than u widest characters. CR and LF each
+// so), U+2000..U+2FFF and characters outside the BMP 2 (symbols and emoji
+// drawn from a fallback font). So a line of u units is never wider than u
+// widest characters. CR and LF each
 // end a line, as in the box.
 #pragma once
 

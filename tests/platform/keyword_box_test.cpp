@@ -172,7 +172,7 @@ TEST_F(KeywordBoxWrapTest, NoLineReachesTheEdgeWhileWrappingIsOff) {
     }
   }
   // Characters the user types that GBK lacks: outside the BMP, C1 controls.
-  for (const char* utf8 : {"\xF0\x9F\x98\x80", "\xC2\x85", "\xE2\x80\x8B"}) {
+  for (const char* utf8 : {"\xF0\x9F\x98\x80", "\xC2\x85", "\xE2\x80\x8B", "\xE2\x9D\xA4"}) {
     for (int times = 1; times <= 120; times += 7) {
       SCOPED_TRACE(std::string(utf8) + " x" + std::to_string(times));
       box.setGbkText("");
