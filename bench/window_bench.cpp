@@ -116,8 +116,9 @@ void pumpUntilIdle() {
 }
 
 // Sets 1,000,000 lines and handles events until the box has no work left,
-// as after an import or a de-duplication. range(0) = 1 puts one line long
-// enough to wrap in the middle: then every line is laid out once.
+// as after a de-duplication. range(0) = 1 puts one line long enough to
+// wrap in the middle: then every line is laid out once. range(1) = 1
+// empties the box and appends the lines instead, as an import does.
 void BM_SetUntilIdle(benchmark::State& state) {
   const ShownBox box;
   std::string lines = distinctKeywordLines(kMillionLines);
@@ -127,15 +128,21 @@ void BM_SetUntilIdle(benchmark::State& state) {
     lines.insert(lines.size() / 2 - (lines.size() / 2) % 12, longLine);
   }
   for (auto _ : state) {
-    box->setGbkText(lines);
+    if (state.range(1) != 0) {
+      box->setGbkText("");
+      box->appendGbk(lines);
+    } else {
+      box->setGbkText(lines);
+    }
     pumpUntilIdle();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
 }
 BENCHMARK(BM_SetUntilIdle)
-    ->ArgName("long_line")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"long_line", "by_append"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->MeasureProcessCPUTime()
