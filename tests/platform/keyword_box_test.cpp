@@ -1,8 +1,10 @@
 // The keyword list box hands out exactly the GBK bytes it was given.
 #include "platform/qt/keyword_box.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,10 +49,13 @@ TEST_F(KeywordBoxTest, BytesRoundTripExactly) {
   }
 }
 
-TEST_F(KeywordBoxTest, LooksLikeAnEditBoxThatWraps) {
-  EXPECT_EQ(send(QsciScintillaBase::SCI_GETMODEVENTMASK), 0);
+TEST_F(KeywordBoxTest, LooksLikeAnEditBox) {
+  // QScintilla answers these two reports with a count from the start of
+  // the text: they would make every append cost the whole text.
+  EXPECT_EQ(send(QsciScintillaBase::SCI_GETMODEVENTMASK) &
+                (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT),
+            0);
   EXPECT_EQ(send(QsciScintillaBase::SCI_GETEOLMODE), QsciScintillaBase::SC_EOL_CRLF);
-  EXPECT_NE(send(QsciScintillaBase::SCI_GETWRAPMODE), QsciScintillaBase::SC_WRAP_NONE);
   EXPECT_EQ(send(QsciScintillaBase::SCI_GETHSCROLLBAR), 0);
   EXPECT_EQ(box.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(box.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -117,6 +122,219 @@ TEST_F(KeywordBoxTest, AppendScrollsToTheEnd) {
   EXPECT_GE(first + onScreen, send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lastLine));
   // Repaints are held back only for a moment after appends.
   EXPECT_TRUE(testsupport::pumpEventsUntil(2000, [&] { return box.updatesEnabled(); }));
+}
+
+// Wrapping: on exactly while some line could reach the right edge.
+class KeywordBoxWrapTest : public KeywordBoxTest {
+ protected:
+  void SetUp() override {
+    box.resize(488, 281);
+    box.show();
+    QCoreApplication::processEvents();
+  }
+  bool wraps() {
+    QCoreApplication::processEvents();  // the check after a user's edit is queued
+    return send(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
+  }
+  // How wide line 0 is drawn, laid out without wrapping.
+  long drawnWidth() {
+    const long end = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0);
+    return send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, end) -
+           send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, 0);
+  }
+  long textAreaWidth() {
+    return box.viewport()->width() - send(QsciScintillaBase::SCI_GETMARGINLEFT) -
+           send(QsciScintillaBase::SCI_GETMARGINRIGHT);
+  }
+};
+
+TEST_F(KeywordBoxWrapTest, NoLineReachesTheEdgeWhileWrappingIsOff) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string line;
+    for (int i = 0; i < times; ++i) line += piece;
+    return line;
+  };
+  // Lines of characters that are drawn wide, at lengths around where they
+  // reach the edge (about 470 pixels): GBK characters, tabs, control
+  // characters (drawn as boxed names), capitals, the full-width space.
+  const struct {
+    const char* label;
+    std::string piece;
+  } pieces[] = {{"hanzi", "\xBB\xFA"}, {"tab", "\t"}, {"control", "\x1B"}, {"capital", "W"},
+                {"full-width space", "\xA1\xA1"}, {"mixed", "\xBB\xFA\x01W\t"}};
+  for (const auto& piece : pieces) {
+    for (int times = 1; times <= 120; times += 7) {
+      SCOPED_TRACE(std::string(piece.label) + " x" + std::to_string(times));
+      box.setGbkText(repeat(piece.piece, times) + "\r\n\xBB\xFA\r\n");
+      if (!wraps()) {
+        EXPECT_LE(drawnWidth(), textAreaWidth());
+      }
+    }
+  }
+  // Characters the user types that GBK lacks: outside the BMP, C1 controls.
+  for (const char* utf8 : {"\xF0\x9F\x98\x80", "\xC2\x85", "\xE2\x80\x8B", "\xE2\x9D\xA4"}) {
+    for (int times = 1; times <= 120; times += 7) {
+      SCOPED_TRACE(std::string(utf8) + " x" + std::to_string(times));
+      box.setGbkText("");
+      box.typeDisplayText(repeat(utf8, times));
+      if (!wraps()) {
+        EXPECT_LE(drawnWidth(), textAreaWidth());
+      }
+    }
+  }
+}
+
+TEST_F(KeywordBoxWrapTest, WrapsWhileALongLineIsThereFromAnySource) {
+  const std::string keywords = "\xBB\xFA\xD0\xB5\r\n\xC9\xE8\xB1\xB8\r\n";
+  const std::string longLine(200, 'x');
+
+  box.setGbkText(keywords);
+  EXPECT_FALSE(wraps()) << "short keyword lines";
+  box.setGbkText(keywords + longLine);
+  EXPECT_TRUE(wraps()) << "set with a long line";
+  box.setGbkText(keywords);
+  EXPECT_FALSE(wraps()) << "the long line replaced";
+
+  box.appendGbk(longLine + "\r\n");
+  EXPECT_TRUE(wraps()) << "a long line appended";
+  box.setGbkText(keywords + std::string(30, 'x'));
+  EXPECT_FALSE(wraps());
+  box.appendGbk(std::string(170, 'x'));
+  EXPECT_TRUE(wraps()) << "an append that lengthens the last line";
+
+  box.setGbkText(keywords);
+  send(QsciScintillaBase::SCI_GOTOPOS, 2);
+  box.typeDisplayText(longLine);
+  EXPECT_TRUE(wraps()) << "typed into the first line";
+
+  // Joining two lines by deleting the line end between them.
+  box.setGbkText(std::string(30, 'x') + "\r\n" + std::string(30, 'y') + "\r\n");
+  EXPECT_FALSE(wraps());
+  send(QsciScintillaBase::SCI_GOTOPOS, 30);
+  send(QsciScintillaBase::SCI_CLEAR);
+  EXPECT_TRUE(wraps()) << "two lines joined";
+
+  box.setGbkText(std::string(30, 'x'));
+  EXPECT_FALSE(wraps());
+  box.resize(200, 281);
+  EXPECT_TRUE(wraps()) << "the box made narrower";
+  box.resize(488, 281);
+  EXPECT_FALSE(wraps());
+  send(QsciScintillaBase::SCI_SETZOOM, 10);
+  EXPECT_TRUE(wraps()) << "zoomed in";
+}
+
+TEST_F(KeywordBoxWrapTest, ScrollBarsStayAsTheyWereWhenWrappingChanges) {
+  box.setGbkText(std::string(300, 'x'));
+  ASSERT_TRUE(wraps());
+  box.setGbkText("x");
+  ASSERT_FALSE(wraps());
+  EXPECT_EQ(box.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(box.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// What a screen reader reads through QAccessibleTextInterface.
+class KeywordBoxAccessibleTest : public KeywordBoxTest {
+ protected:
+  void TearDown() override { QAccessible::setActive(false); }
+
+  QAccessibleTextInterface* textInterface() {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    return accessible == nullptr ? nullptr : accessible->textInterface();
+  }
+  // The offsets Qt would give the same text: UTF-16 code units.
+  QString whole() { return QString::fromUtf8(box.displayText()); }
+  int offsetOfPosition(long position) {
+    return static_cast<int>(QString::fromUtf8(box.displayText().substr(0, static_cast<size_t>(position))).size());
+  }
+  int caretOffset() { return offsetOfPosition(send(QsciScintillaBase::SCI_GETCURRENTPOS)); }
+
+  // Everything the text interface says agrees with the text itself.
+  void expectConsistent(QAccessibleTextInterface* text) {
+    EXPECT_EQ(text->characterCount(), whole().size());
+    EXPECT_EQ(text->text(0, text->characterCount()), whole());
+    EXPECT_EQ(text->cursorPosition(), caretOffset());
+  }
+};
+
+TEST_F(KeywordBoxAccessibleTest, ReadsTheTextTheLineAtTheCaretAndTheCaret) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+  EXPECT_TRUE(accessible->state().multiLine);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(text, nullptr);
+
+  // 机械 / 设备 + a character outside the BMP (two UTF-16 units) + x / abc
+  box.setGbkText("\xBB\xFA\xD0\xB5\r\n\xC9\xE8\xB1\xB8");
+  box.appendGbk("x\r\nabc");
+  send(QsciScintillaBase::SCI_GOTOPOS, 14);  // after 设备
+  box.typeDisplayText("\xF0\x9F\x98\x80");
+  send(QsciScintillaBase::SCI_GOTOPOS, 18);  // after the emoji, before x
+  const QString line2 = QString::fromUtf8("设备\xF0\x9F\x98\x80x\r\n");
+  expectConsistent(text);
+  EXPECT_EQ(text->cursorPosition(), 8);
+
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end), line2);
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(end, 4 + line2.size());
+  EXPECT_EQ(text->textBeforeOffset(8, QAccessible::LineBoundary, &start, &end), QString::fromUtf8("机械\r\n"));
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(text->textAfterOffset(8, QAccessible::LineBoundary, &start, &end), QString("abc"));
+  EXPECT_EQ(text->textAtOffset(-2, QAccessible::LineBoundary, &start, &end), line2) << "-2 is the caret";
+  EXPECT_EQ(text->textAtOffset(6, QAccessible::CharBoundary, &start, &end), QString::fromUtf8("\xF0\x9F\x98\x80"));
+  EXPECT_EQ(end - start, 2);
+  EXPECT_EQ(text->textAtOffset(8, QAccessible::CharBoundary, &start, &end), QString("x"));
+  EXPECT_EQ(text->textAtOffset(text->characterCount(), QAccessible::CharBoundary, &start, &end), QString());
+  EXPECT_EQ(text->text(4, 8), QString::fromUtf8("设备\xF0\x9F\x98\x80"));
+
+  text->setCursorPosition(12);  // in "abc", after a
+  EXPECT_EQ(send(QsciScintillaBase::SCI_GETCURRENTPOS), 22);
+  text->setSelection(0, 0, 2);
+  EXPECT_EQ(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 2);
+  EXPECT_EQ(text->textAtOffset(0, QAccessible::NoBoundary, &start, &end), whole());
+
+  box.setGbkText("one two\r\n");
+  EXPECT_EQ(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), QString("two"));
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(text->textBeforeOffset(5, QAccessible::WordBoundary, &start, &end), QString(" "));
+  EXPECT_EQ(text->textAtOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end), QString())
+      << "the empty line after the last line end";
+  EXPECT_EQ(start, text->characterCount());
+}
+
+TEST_F(KeywordBoxAccessibleTest, StaysRightThroughAppendsAndEditsWhileAScreenReaderListens) {
+  const auto lineIndex = [&] { return send(QsciScintillaBase::SCI_GETLINECHARACTERINDEX); };
+  box.setGbkText("\xBB\xFA\xD0\xB5\r\n");
+  EXPECT_EQ(lineIndex(), QsciScintillaBase::SC_LINECHARACTERINDEX_NONE) << "nothing kept for nobody";
+
+  QAccessible::setActive(true);
+  EXPECT_NE(lineIndex() & QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16, 0);
+  QAccessibleTextInterface* text = textInterface();
+  ASSERT_NE(text, nullptr);
+  for (int i = 0; i < 50; ++i) box.appendGbk("\xC9\xE8\xB1\xB8" + std::to_string(i) + "\r\n");
+  expectConsistent(text);
+  box.typeDisplayText("\xF0\x9F\x98\x80\r\nz");
+  expectConsistent(text);
+  send(QsciScintillaBase::SCI_GOTOPOS, 3);
+  send(QsciScintillaBase::SCI_DELETEBACK);
+  send(QsciScintillaBase::SCI_UNDO);
+  expectConsistent(text);
+  box.setGbkText("abc\r\n\xBB\xFA");
+  send(QsciScintillaBase::SCI_DOCUMENTEND);
+  expectConsistent(text);
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+            QString::fromUtf8("机"));
+
+  QAccessible::setActive(false);
+  EXPECT_EQ(lineIndex(), QsciScintillaBase::SC_LINECHARACTERINDEX_NONE);
 }
 
 }  // namespace
