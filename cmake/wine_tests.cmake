@@ -19,9 +19,11 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(VANTREL_WINESERVER NAMES wineserver wineserver64 PATHS /usr/lib/wine REQUIRED)
   set(VANTREL_WINE_ENV "WINEPREFIX=${VANTREL_WINEPREFIX};WINEDEBUG=-all;LANG=${VANTREL_TEST_LANG};LC_ALL=")
   # Output of the server and of the services the warm-up starts goes to
-  # /dev/null: they outlive this step and must not hold ctest's pipe.
+  # /dev/null: they outlive this step and must not hold ctest's pipe. A
+  # server already running for the prefix makes -p fail; the warm-up
+  # decides.
   add_test(NAME wine_start COMMAND sh -c
-    "'${VANTREL_WINESERVER}' -p >/dev/null 2>&1 </dev/null && \
+    "'${VANTREL_WINESERVER}' -p >/dev/null 2>&1 </dev/null; \
      '${CMAKE_CROSSCOMPILING_EMULATOR}' cmd /c exit >/dev/null 2>&1 </dev/null")
   add_test(NAME wine_stop COMMAND sh -c "'${VANTREL_WINESERVER}' -k; exit 0")
   set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${VANTREL_WINE_ENV}"
