@@ -1,9 +1,8 @@
 // Conversions between texts and numbers or truth values: textToNumber,
 // toText, toHexText, bytesToText.
-#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <string_view>
+#include <cstdlib>
+#include <locale.h>
 
 #include "text/text.h"
 
@@ -36,40 +35,11 @@ size_t skipDigits(const std::string& s, size_t i) {
   return i;
 }
 
-// Whether a number of the checked form that from_chars found out of range
-// is too big (rather than too small): its leading digit's decimal place
-// plus its exponent is above zero.
-bool beyondLargest(std::string_view number) {
-  const size_t e = std::min(number.find_first_of("eE"), number.size());
-  const std::string_view mantissa = number.substr(0, e);
-  const size_t point = std::min(mantissa.find('.'), mantissa.size());
-  const size_t lead = mantissa.find_first_of("123456789");
-  if (lead == std::string_view::npos) return false;
-  long long place = lead < point ? static_cast<long long>(point - lead) - 1
-                                 : -static_cast<long long>(lead - point);
-  long long exponent = 0;
-  size_t i = e + 1;
-  const bool negative = i < number.size() && number[i] == '-';
-  if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
-  for (; i < number.size(); ++i) {
-    exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000000LL);  // saturates
-  }
-  return place + (negative ? -exponent : exponent) > 0;
-}
-
-// Parses a number of the checked form [sign]digits[.digits][e[sign]digits]
-// the way strtod does in the "C" locale, whatever the process locale is
-// (the window toolkit sets the user's, whose decimal point may be a
-// comma): beyond the largest double gives infinity, below the smallest 0.
-double parseCLocale(std::string_view number) {
-  const bool negative = !number.empty() && number[0] == '-';
-  if (!number.empty() && (number[0] == '+' || number[0] == '-')) number.remove_prefix(1);
-  double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    value = beyondLargest(number) ? HUGE_VAL : 0.0;
-  }
-  return negative ? -value : value;
+// Parses with the "C" locale whatever the process locale is: the window
+// toolkit sets the user's locale, whose decimal point may be a comma.
+double parseCLocale(const std::string& number) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtod_l(number.c_str(), nullptr, cLocale);
 }
 
 }  // namespace
@@ -95,7 +65,7 @@ double textToNumber(std::string_view text) {
     const size_t expEnd = skipDigits(s, j);
     if (expEnd > j) i = expEnd;
   }
-  return parseCLocale(std::string_view(s).substr(begin, i - begin));
+  return parseCLocale(s.substr(begin, i - begin));
 }
 
 Text toText(int32_t value) {

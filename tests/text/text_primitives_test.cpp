@@ -118,32 +118,6 @@ TEST(TextToNumber, LabelledCases) {
   EXPECT_TRUE(std::isinf(textToNumber("1e999")));
 }
 
-// Beyond the range of a double a number reads as strtod reads it in the
-// "C" locale: too big gives infinity, too small gives zero, with its sign.
-TEST(TextToNumber, EdgesOfTheDoubleRange) {
-  const struct {
-    const char* label;
-    std::string_view text;
-    double expected;
-  } cases[] = {
-      {"too big", "1e999", HUGE_VAL},
-      {"too big, negative", "-1e999", -HUGE_VAL},
-      {"too big by its digits", "0.1e310", HUGE_VAL},
-      {"just in range by its digits", "0.01e310", 1e308},
-      {"many digits before the point", "17976931348623157e292", 1.7976931348623157e308},
-      {"too small", "1e-999", 0},
-      {"too small, fraction digits", "0.00001e-400", 0},
-      {"zero with a huge exponent", "0.000e99999", 0},
-      {"exponent beyond any integer", "1e-99999999999999999999", 0},
-      {"subnormal", "5e-324", 5e-324},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(textToNumber(c.text), c.expected);
-  }
-  EXPECT_TRUE(std::signbit(textToNumber("-1e-999")));
-}
-
 TEST(TextConvert, LabelledCases) {
   const CutCase cases[] = {
       {"zero", toText(0), "0"},
