@@ -1,10 +1,11 @@
 # The Windows build: cross-compiled with MinGW-w64 on Debian (toolchain
 # file cmake/mingw-w64.cmake, tests run under Wine), or configured natively
-# in an MSYS2 MinGW shell. Included from the top-level CMakeLists.txt.
+# in an MSYS2 MinGW shell. Included from the top-level CMakeLists.txt in
+# place of the Linux build.
 #
-# What it builds: the Windows operating-system backend (platform/win32),
-# every logic folder that is free of Qt, libcurl and iconv, their tests,
-# and vantrel.exe once app/win32 exists.
+# It builds the Windows operating-system backend (platform/win32), the
+# neutral platform layer and the logic once they build without the Linux
+# backends, their tests, and vantrel.exe once app/win32 exists.
 
 # One self-contained .exe: libstdc++, libgcc and winpthread linked in, so
 # that only Windows' own DLLs are imported.
@@ -12,45 +13,25 @@ if(MINGW)
   add_link_options(-static)
 endif()
 
-add_subdirectory(platform/win32)
-
-# A logic folder is built for Windows only once its code no longer reaches
-# for the Linux stand-ins (Qt, libcurl, iconv) and every vt_ library it
-# links has been built for Windows before it.
-function(vt_windows_portable_folder folder out)
-  file(GLOB _files ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h
-       ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
-  set(${out} FALSE PARENT_SCOPE)
-  if(NOT _files)
-    return()
-  endif()
-  foreach(_file IN LISTS _files)
-    file(STRINGS ${_file} _hits REGEX "#include <(Q|curl/|iconv\\.h)|Qt6::|CURL::|QSCINTILLA")
-    if(_hits)
-      message(STATUS "Windows: ${folder}/ skipped, ${_file} still uses a Linux-only library")
-      return()
-    endif()
-  endforeach()
-  file(READ ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt _cmake)
-  string(REGEX MATCHALL "vt_[a-z0-9_]+" _libraries "${_cmake}")
-  list(REMOVE_ITEM _libraries vt_${folder})
-  foreach(_library IN LISTS _libraries)
-    if(NOT TARGET ${_library})
-      message(STATUS "Windows: ${folder}/ skipped, it links ${_library}, which has no Windows build")
-      return()
-    endif()
-  endforeach()
-  set(${out} TRUE PARENT_SCOPE)
-endfunction()
-
+# The logic builds for Windows once platform/ keeps its Linux backends to
+# itself: the neutral headers as vt_platform_api, the backends behind
+# if(NOT WIN32).
 set(VANTREL_WINDOWS_LOGIC "")
-foreach(folder text fetch collect listcmd)
-  vt_windows_portable_folder(${folder} _portable)
-  if(_portable)
+file(READ ${PROJECT_SOURCE_DIR}/platform/CMakeLists.txt _platform_cmake)
+if(_platform_cmake MATCHES "vt_platform_api")
+  add_subdirectory(platform)
+  set(VANTREL_WINDOWS_LOGIC text fetch collect listcmd)
+  foreach(folder IN LISTS VANTREL_WINDOWS_LOGIC)
     add_subdirectory(${folder})
-    list(APPEND VANTREL_WINDOWS_LOGIC ${folder})
-  endif()
-endforeach()
+  endforeach()
+else()
+  message(STATUS "Windows: the logic still links the Linux backends; building platform/win32 only")
+endif()
+
+add_subdirectory(platform/win32)
+# What an executable links besides the logic and its window (the internet
+# backend joins here).
+set(VT_SYSTEM_BACKENDS vt_os_win32)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/app/win32/CMakeLists.txt)
   add_subdirectory(app/win32)

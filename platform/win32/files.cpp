@@ -11,8 +11,8 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <unordered_map>
 
+#include "platform/numbered_table.h"
 #include "platform/win32/file_handle.h"
 #include "platform/win32/wide_text.h"
 
@@ -25,11 +25,11 @@ using win32::FileHandle;
 // exhausting memory.
 constexpr LONGLONG kMaxReadBytes = INT32_MAX;
 
-// The files opened by number, until closeFile.
+// The files opened by number, until closeFile. The system itself keeps
+// the share modes; the table only maps numbers to handles.
 struct OpenTable {
   std::mutex mutex;
-  std::unordered_map<FileNumber, FileHandle> handles;
-  FileNumber lastNumber = 0;
+  NumberedTable<FileHandle> handles;
 };
 
 OpenTable& table() {
@@ -110,22 +110,16 @@ FileNumber openSharedReadWrite(const std::string& path) {
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid() || !isDiskFile(file)) return 0;
   std::lock_guard lock(table().mutex);
-  if (table().lastNumber == INT32_MAX) return 0;  // numbers are never reused
-  const FileNumber number = ++table().lastNumber;
-  table().handles.emplace(number, std::move(file));
-  return number;
+  return table().handles.add(std::move(file));  // 0 and closed when numbers run out
 }
 
 void closeFile(FileNumber number) {
-  FileHandle file;
+  std::optional<FileHandle> file;
   {
     std::lock_guard lock(table().mutex);
-    auto it = table().handles.find(number);
-    if (it == table().handles.end()) return;
-    file = std::move(it->second);
-    table().handles.erase(it);
+    file = table().handles.take(number);
   }
-}  // file closes here, outside the lock
+}  // the handle closes here, outside the lock
 
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
   const std::optional<std::wstring> target = widePath(path);

@@ -1,4 +1,6 @@
-// Windows backend of prepareProcess.
+// Windows backend of platform/process.h: the system's blocking error
+// dialogs are turned off, so that such a failure comes back to the caller
+// as a value instead of waiting for a click.
 #include "platform/process.h"
 
 #include <windows.h>

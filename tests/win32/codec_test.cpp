@@ -11,6 +11,7 @@
 namespace {
 
 using platform::gbkToUtf8;
+using platform::TextConverter;
 using platform::utf8ToGbk;
 
 struct Row {
@@ -135,6 +136,29 @@ TEST(CodecTest, EveryByteEveryPairAndEveryCharacterAnswersAsGlibcIconv) {
   EXPECT_EQ(census.decoded, 22049);  // 128 ASCII, the euro byte, 21920 pairs
   EXPECT_EQ(census.encoded, 21792);
   EXPECT_EQ(census.digest, 0xcca24fa2b008a6ccULL);
+}
+
+// A converter kept for many texts answers each exactly as the one-off
+// calls do, whatever came before it (a failure, a longer text).
+TEST(CodecTest, ConverterAnswersAsTheOneOffCalls) {
+  TextConverter decoder(TextConverter::Direction::GbkToUtf8);
+  TextConverter encoder(TextConverter::Direction::Utf8ToGbk);
+  const std::string gbkTexts[] = {"\xBB\xFA\xD0\xB5 long first text", "\x81\x7F", "a", "",
+                                  "\x80", "\xAA\xA1", "\xD3\xC5"};
+  std::string out = "left over";
+  for (const std::string& gbk : gbkTexts) {
+    SCOPED_TRACE(gbk);
+    const std::optional<std::string> once = gbkToUtf8(gbk);
+    ASSERT_EQ(decoder.convert(gbk, out), once.has_value());
+    if (once) {
+      EXPECT_EQ(out, *once);
+      std::string back = "left over";
+      ASSERT_TRUE(encoder.convert(*once, back));
+      EXPECT_EQ(back, gbk);
+    }
+  }
+  EXPECT_FALSE(encoder.convert("\xEA\xB0\x80", out));  // Hangul: no GBK form
+  EXPECT_FALSE(encoder.convert("\xC0\xAF", out));       // not UTF-8
 }
 
 TEST(CodecTest, LongTextRoundTripsByteForByte) {

@@ -237,6 +237,12 @@ TEST(ProgramDirectoryTest, IsTheFolderOfTheExecutableWithoutTrailingSeparator) {
   ASSERT_FALSE(directory.empty());
   EXPECT_NE(directory.back(), '\\');
   EXPECT_TRUE(fileExists(directory + "\\win32_tests.exe")) << directory;
+  // Set by the test below for the copy of this program that it starts.
+  wchar_t expected[4096];
+  const DWORD length = GetEnvironmentVariableW(L"VT_EXPECTED_PROGRAM_DIRECTORY", expected, 4096);
+  if (length > 0 && length < 4096) {
+    EXPECT_EQ(directory, toUtf8(expected));
+  }
 
   // It does not follow the current directory.
   wchar_t before[MAX_PATH + 1];
@@ -244,6 +250,42 @@ TEST(ProgramDirectoryTest, IsTheFolderOfTheExecutableWithoutTrailingSeparator) {
   ASSERT_TRUE(SetCurrentDirectoryW(wide(win32_test::tempFolder()).c_str()));
   EXPECT_EQ(platform::programDirectory(), directory);
   SetCurrentDirectoryW(before);
+}
+
+// A copy of this test program in a folder with a Chinese name runs the
+// test above and finds that folder.
+TEST(ProgramDirectoryTest, IsFoundInAFolderWithAChineseName) {
+  if (GetEnvironmentVariableW(L"VT_EXPECTED_PROGRAM_DIRECTORY", nullptr, 0) > 0) {
+    GTEST_SKIP() << "already the copy";
+  }
+  const std::string folder = win32_test::tempFolder() + "vt_\xE7\xA8\x8B\xE5\xBA\x8F_" +  // 程序
+                             std::to_string(GetCurrentProcessId());
+  const std::string copy = folder + "\\win32_tests.exe";
+  wchar_t self[4096];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, 4096), 0u);
+  ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(self, wide(copy).c_str(), TRUE));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"VT_EXPECTED_PROGRAM_DIRECTORY", wide(folder).c_str()));
+
+  std::wstring command = L"\"" + wide(copy) +
+                         L"\" --gtest_filter=ProgramDirectoryTest.IsTheFolder*";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableW(L"VT_EXPECTED_PROGRAM_DIRECTORY", nullptr);
+  DWORD exitCode = 1;
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  DeleteFileW(wide(copy).c_str());
+  RemoveDirectoryW(wide(folder).c_str());
+  ASSERT_TRUE(started);
+  EXPECT_EQ(exitCode, 0u);
 }
 
 }  // namespace
