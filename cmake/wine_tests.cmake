@@ -13,6 +13,15 @@
 set(VANTREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Wine prefix the tests run in")
 set(VANTREL_TEST_LANG "zh_CN.UTF-8" CACHE STRING "Unix locale of the tests under Wine")
 
+# A toolchain file that names no emulator gets Wine's loader (Debian 12
+# has no wine64 on PATH; it lives in /usr/lib/wine).
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(VANTREL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+  if(VANTREL_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTREL_WINE})
+  endif()
+endif()
+
 set(_vt_under_wine FALSE)
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(_vt_under_wine TRUE)

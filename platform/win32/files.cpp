@@ -128,7 +128,9 @@ bool writeWholeFile(const std::string& path, std::string_view bytes) {
   // it fails while anyone holds the file (word.txt held from start-up), on
   // a directory, a device or a read-only file, before anything is written.
   // It is closed again just before the move; an open that slips in between
-  // makes the move fail, which leaves the old content intact.
+  // without sharing deletion makes the move fail, which leaves the old
+  // content intact (one that shares deletion keeps reading the old file).
+  // The new file has the folder's default attributes and permissions.
   FileHandle guard(CreateFileW(target->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (guard.valid()) {
