@@ -1,0 +1,47 @@
+# The Windows build: cross-compiled with MinGW-w64 on Debian (toolchain
+# file cmake/mingw-w64.cmake, tests run under Wine), or configured natively
+# in an MSYS2 MinGW shell. Included from the top-level CMakeLists.txt in
+# place of the Linux build.
+#
+# It builds the neutral platform layer, the logic, the Windows backends
+# (platform/win32, platform/wininet), their tests, and vantrel.exe.
+
+# One self-contained .exe: libstdc++, libgcc and winpthread linked in, so
+# that only Windows' own DLLs are imported.
+if(MINGW)
+  add_link_options(-static)
+endif()
+
+# The neutral platform layer and the logic, the same code as on Linux.
+add_subdirectory(platform)
+foreach(folder text fetch collect listcmd)
+  add_subdirectory(${folder})
+endforeach()
+
+add_subdirectory(platform/win32)
+# What an executable links besides the logic and its window (the internet
+# backend joins here).
+set(VT_SYSTEM_BACKENDS vt_os_win32)
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/app/win32/CMakeLists.txt)
+  add_subdirectory(app/win32)
+endif()
+
+if(VANTREL_BUILD_TESTS)
+  enable_testing()
+  if(CMAKE_CROSSCOMPILING)
+    # Debian's googletest package ships the sources; built with the cross
+    # compiler they give the same GTest:: targets as an installed package.
+    set(VANTREL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
+    if(NOT EXISTS ${VANTREL_GTEST_SOURCE_DIR}/CMakeLists.txt)
+      message(FATAL_ERROR "No GoogleTest sources in ${VANTREL_GTEST_SOURCE_DIR} (apt-get install googletest)")
+    endif()
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(${VANTREL_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  else()
+    find_package(GTest REQUIRED)  # MSYS2: mingw-w64-x86_64-gtest
+  endif()
+  include(cmake/wine_tests.cmake)
+  add_subdirectory(tests/win32)
+endif()

@@ -1,0 +1,51 @@
+// Windows backend of the shell's open action.
+#include "platform/shell_open.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+namespace {
+
+// COM on the calling thread for the length of one shell call; the shell
+// may use it to find the handler. A thread that already has COM (the UI
+// thread, an MTA worker) keeps what it has.
+class ComScope {
+ public:
+  ComScope() {
+    const HRESULT result =
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    owned_ = SUCCEEDED(result);  // S_FALSE too: every success is balanced
+  }
+  ~ComScope() {
+    if (owned_) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool owned_ = false;
+};
+
+}  // namespace
+
+void openAddress(std::string_view utf8Address) {
+  const std::optional<std::wstring> address = win32::toWide(utf8Address);
+  if (!address || address->empty()) return;
+  ComScope com;
+  // The shell's "open" verb in a normal window. The shell starts the
+  // handler and returns; it never waits for the UI thread, so any thread
+  // may call. NO_UI: a failure stays silent instead of raising a dialog.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = address->c_str();
+  info.nShow = SW_SHOWNORMAL;
+  (void)ShellExecuteExW(&info);
+}
+
+}  // namespace platform
