@@ -14,7 +14,8 @@ endif()
 
 # The neutral platform layer and the logic, the same code as on Linux.
 add_subdirectory(platform)
-foreach(folder text fetch collect listcmd)
+set(VANTREL_WINDOWS_LOGIC text fetch collect listcmd)
+foreach(folder IN LISTS VANTREL_WINDOWS_LOGIC)
   add_subdirectory(${folder})
 endforeach()
 
