@@ -79,20 +79,23 @@ FileSizeLimit::~FileSizeLimit() {
 }
 
 ExeRun::ExeRun(const std::filesystem::path& exe, const std::filesystem::path& workDir,
-               const std::vector<std::string>& env, const std::filesystem::path& logPath) {
+               const std::vector<std::string>& env, const std::filesystem::path& logPath,
+               const std::vector<std::string>& arguments) {
   // Everything the child needs is prepared before fork: after it, only
   // async-signal-safe calls.
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   const std::string program = exe.string(), dir = workDir.string(), log = logPath.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) dup2(out, 1), dup2(out, 2);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }

@@ -53,12 +53,14 @@ class FileSizeLimit {
   bool active_ = false;
 };
 
-// One run of a program in workDir with exactly the environment env, its
-// output going to logPath; killed by the destructor if still running.
+// One run of a program (with arguments after its name) in workDir with
+// exactly the environment env, its output going to logPath; killed by the
+// destructor if still running.
 class ExeRun {
  public:
   ExeRun(const std::filesystem::path& exe, const std::filesystem::path& workDir,
-         const std::vector<std::string>& env, const std::filesystem::path& logPath);
+         const std::vector<std::string>& env, const std::filesystem::path& logPath,
+         const std::vector<std::string>& arguments = {});
   ~ExeRun();
   ExeRun(const ExeRun&) = delete;
   ExeRun& operator=(const ExeRun&) = delete;
