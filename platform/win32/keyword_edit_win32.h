@@ -8,11 +8,14 @@
 // limit is the control's largest.
 //
 // Appends are gathered: under Wine every insertion into a visible EDIT
-// costs a repaint of about 10 ms (far more at a million lines), so appends
-// that arrive in quick succession wait in a pending buffer and go in with
-// one insertion and one repaint, when a short timer fires or when the
-// oldest one has waited long enough. Every read and replace of the text
-// sees all of them first. The owner forwards its WM_TIMER for timerId().
+// costs a repaint of about 10 ms, growing with the length of the list, so
+// appends that arrive in quick succession wait in a pending buffer and go
+// in together when a short timer fires, a bounded piece at a time. The
+// control is repainted to show the end after an insertion, but at most
+// once per rest period that grows with what the last repaint cost; in
+// between, the control's redraw stays off. A caller that outruns the
+// control waits for a piece to go in. Every read and replace of the text
+// sees all appends first. The owner forwards its WM_TIMER for timerId().
 // UI thread only.
 #pragma once
 
@@ -41,16 +44,30 @@ class KeywordEdit {
   // Appends at the very end whatever the user selected, caret after it,
   // scrolled to it; not undoable. The text counts up to its first NUL.
   void appendGbk(std::string_view gbk);
-  // Inserts every pending append now.
+  // Inserts every pending append now (the repaint may follow later).
   void flush();
-  // The owner calls flush() when its WM_TIMER carries this identifier.
+  // The owner calls onTimer() when its WM_TIMER carries timerId().
+  void onTimer();
   static constexpr UINT_PTR timerId() { return 0x4B45; }
 
  private:
+  // Inserts up to `most` pending UTF-16 units in one go, with redraw off.
+  void insert(size_t most);
+  // Redraw on, caret scrolled into view, repainted now.
+  void showEnd();
+  // Sets the timer when something is pending or not yet shown.
+  void armTimer();
+  // The control's procedure, wrapped: times each repaint.
+  static LRESULT CALLBACK timedProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
   HWND parent_;
   HWND edit_;
+  WNDPROC controlProc_ = nullptr;
   std::wstring pending_;
-  ULONGLONG pendingSince_ = 0;  // GetTickCount64 of the oldest pending append
+  bool timerArmed_ = false;
+  bool endHidden_ = false;     // redraw off since an insertion
+  ULONGLONG nextShowAt_ = 0;   // GetTickCount64 before which showEnd waits:
+                               // set after each repaint from what it cost
 };
 
 }  // namespace platform::win32

@@ -195,7 +195,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     }
     case WM_TIMER:
-      if (wParam == KeywordEdit::timerId() && keywordList_) keywordList_->flush();
+      if (wParam == KeywordEdit::timerId() && keywordList_) keywordList_->onTimer();
       return 0;
     case WM_DESTROY:
       onDestroy();

@@ -88,6 +88,11 @@ TEST_F(WindowTest, GatheredAppendsAreShownSoonAndSeenByEveryReader) {
   EXPECT_TRUE(pumpUntil([&] {
     return static_cast<size_t>(GetWindowTextLengthW(list)) == expected.size();
   })) << "the gathered appends never reached the control";
+  // ... and the box comes to show its end: the last line is in view.
+  const auto lastLine = [&] { return SendMessageW(list, EM_GETLINECOUNT, 0, 0) - 1; };
+  const auto firstVisible = [&] { return SendMessageW(list, EM_GETFIRSTVISIBLELINE, 0, 0); };
+  EXPECT_TRUE(pumpUntil([&] { return firstVisible() > lastLine() - 30; }))
+      << "first visible line " << firstVisible() << " of " << lastLine();
 
   // A replacement overtakes appends that are still pending.
   window.appendToBox(Box::KeywordList, "dropped\r\n");
