@@ -1,7 +1,9 @@
 // KeywordList on Windows: GBK bytes in and out through code page 936,
 // appends at the very end whatever the user selected, gathered appends
 // that every reader still sees, and no undo of the program's changes.
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "window_fixture.h"
 
@@ -99,6 +101,30 @@ TEST_F(WindowTest, GatheredAppendsAreShownSoonAndSeenByEveryReader) {
   window.replaceBoxText(Box::KeywordList, "new\r\n");
   pumpUntil([] { return false; }, 100);
   EXPECT_EQ(window.boxText(Box::KeywordList), "new\r\n");
+}
+
+TEST_F(WindowTest, AStreamFromAWorkerIsWholeForTheReaderThatFollowsIt) {
+  // As in collection: a worker appends keyword after keyword through the
+  // UI thread, faster than the control takes them in, then Stop or Save
+  // reads the list. The reader must see every keyword, in order.
+  MainWindow& window = makeWindow();
+  window.replaceBoxText(Box::KeywordList, "seed\r\n");
+  std::string expected = "seed\r\n";
+  for (int i = 0; i < 3000; ++i) expected += "\xD0\xC2\xB4\xCA" + std::to_string(i) + "\r\n";
+  std::atomic<bool> done{false};
+  std::string readBack;
+  std::thread worker([&] {
+    for (int i = 0; i < 3000; ++i) {
+      const std::string keyword = "\xD0\xC2\xB4\xCA" + std::to_string(i) + "\r\n";
+      platform::runOnUiThread([&] { window.appendToBox(Box::KeywordList, keyword); });
+    }
+    platform::runOnUiThread([&] { readBack = window.boxText(Box::KeywordList); });
+    done = true;
+  });
+  EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 120000));
+  worker.join();
+  EXPECT_EQ(readBack.size(), expected.size());
+  EXPECT_TRUE(readBack == expected);
 }
 
 TEST_F(WindowTest, AppendsOfSplitCharactersDoNotPairAcrossAppends) {
