@@ -2,7 +2,9 @@
 // the window's event-loop latency while a worker appends keywords as fast
 // as it can. A self-timed program (no benchmark library for MinGW):
 //   list_box_bench_win32.exe [lines for the latency run, default 100000]
-// Prints each figure beside its target.
+// Prints each figure beside its target. With VT_BENCH_TRACE set, every
+// message that held the window over 20 ms during the latency run is
+// printed too (message number, window, duration).
 #include <windows.h>
 #include <psapi.h>
 
