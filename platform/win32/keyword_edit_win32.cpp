@@ -14,12 +14,13 @@ constexpr ULONGLONG kGatherMs = 15;
 constexpr size_t kPieceSize = 1024;
 // More than this waiting makes the appending caller wait for a piece.
 constexpr size_t kMostPending = 16 * kPieceSize;
-// Showing the end of a long list is the slow part (under Wine a repaint
-// grows with the number of lines), so after a repaint that took t ms the
-// next waits kRestFactor * t ms, at most kLongestRestMs: the window keeps
-// most of its time for the user.
+// Showing the end of a long list is the slow part: Wine's EDIT finds each
+// line it paints by walking its list of lines from the first, so a repaint
+// at the end costs about 45 ms at 100,000 lines and 1.5-2 s at 1,000,000.
+// After a repaint that took t ms the next waits kRestFactor * t ms, at most
+// kLongestRestMs: the window keeps most of its time for the user.
 constexpr ULONGLONG kRestFactor = 3;
-constexpr ULONGLONG kLongestRestMs = 1000;
+constexpr ULONGLONG kLongestRestMs = 6000;
 
 constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_LEFT |
                          ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
