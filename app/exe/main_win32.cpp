@@ -1,0 +1,76 @@
+// Vantrel for Windows: start-up, the message loop and shutdown with the
+// native window.
+//
+// The process ends without running static destructors: a collection
+// thread or fetch worker may still be running when the window has gone
+// (closing never waits for them). The MinGW C runtime (msvcrt) has no
+// std::quick_exit, so the exit clean-up runs here and TerminateProcess
+// ends the process, as quick_exit would.
+#include <windows.h>
+
+#include "app/lifecycle.h"
+#include "app/window_texts.h"
+#include "collect/collection_run.h"
+#include "listcmd/list_commands.h"
+#include "platform/ui_thread.h"
+#include "platform/win32/ui_thread_win32.h"
+#include "platform/win32/window_win32.h"
+#include "platform/window.h"
+
+namespace {
+
+platform::win32::WindowHandlers windowHandlers() {
+  platform::win32::WindowHandlers handlers;
+  handlers.startCollection = collect::startCollection;
+  handlers.stopCollection = collect::stopCollection;
+  handlers.deduplicateList = listcmd::deduplicateList;
+  handlers.saveList = listcmd::saveList;
+  handlers.importList = listcmd::importList;
+  handlers.exportList = listcmd::exportList;
+  handlers.created = app::onMainWindowCreated;
+  // Runs while calls onto the UI thread are still open and must not wait
+  // for a worker: the live pass is marked stopped and its request aborted.
+  handlers.shuttingDown = collect::stopCollectionAtShutdown;
+  handlers.destroying = [] {
+    platform::installWindow(nullptr);
+    app::onMainWindowDestroying();
+    // With the window gone the message loop ends.
+    PostQuitMessage(0);
+  };
+  return handlers;
+}
+
+int runMessageLoop() {
+  MSG message;
+  BOOL got;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return got == 0 ? static_cast<int>(message.wParam) : 1;
+}
+
+[[noreturn]] void endProcess(int code) {
+  app::releaseGlobals();
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  ExitProcess(static_cast<UINT>(code));  // not reached
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  app::enterProgramDirectory();
+  platform::initUiThread();
+
+  int code = 0;
+  {
+    platform::win32::MainWindow window(windowHandlers(),
+                                       {app::kInformationText, app::kCreditText});
+    if (window.handle() == nullptr) endProcess(1);
+    // The window counts as created once it is the one the logic acts on;
+    // the created handler above (word.txt) needs no window.
+    platform::installWindow(&window);
+    code = runMessageLoop();  // ends when the window is destroyed
+  }
+  endProcess(code);
+}
