@@ -20,13 +20,16 @@ foreach(folder IN LISTS VANTREL_WINDOWS_LOGIC)
 endforeach()
 
 add_subdirectory(platform/win32)
-# What an executable links besides the logic and its window (the internet
-# backend joins here).
+include(platform/win32/window.cmake)
+target_link_libraries(vt_window_win32 PUBLIC vt_platform)
+# What an executable links besides the logic and its window.
 set(VT_SYSTEM_BACKENDS vt_os_win32)
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/app/win32/CMakeLists.txt)
-  add_subdirectory(app/win32)
-endif()
+# The composition root: the native window and the Windows system backends.
+# WIN32: a GUI program, no console window.
+add_executable(vantrel WIN32 app/exe/main_win32.cpp app/lifecycle.cpp ${VT_WIN32_MANIFEST_RC})
+target_include_directories(vantrel PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(vantrel PRIVATE vt_collect vt_listcmd vt_window_win32 ${VT_SYSTEM_BACKENDS})
 
 if(VANTREL_BUILD_TESTS)
   enable_testing()
@@ -45,4 +48,8 @@ if(VANTREL_BUILD_TESTS)
   endif()
   include(cmake/wine_tests.cmake)
   add_subdirectory(tests/win32)
+  add_subdirectory(tests/win32_window)
+endif()
+if(VANTREL_BUILD_BENCH)
+  add_subdirectory(bench/win32_window)
 endif()

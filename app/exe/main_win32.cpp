@@ -12,6 +12,8 @@
 #include "app/window_texts.h"
 #include "collect/collection_run.h"
 #include "listcmd/list_commands.h"
+#include "listcmd/word_file.h"
+#include "platform/process.h"
 #include "platform/ui_thread.h"
 #include "platform/win32/ui_thread_win32.h"
 #include "platform/win32/window_win32.h"
@@ -27,7 +29,7 @@ platform::win32::WindowHandlers windowHandlers() {
   handlers.saveList = listcmd::saveList;
   handlers.importList = listcmd::importList;
   handlers.exportList = listcmd::exportList;
-  handlers.created = app::onMainWindowCreated;
+  handlers.created = listcmd::holdWordFile;
   // Runs while calls onto the UI thread are still open and must not wait
   // for a worker: the live pass is marked stopped and its request aborted.
   handlers.shuttingDown = collect::stopCollectionAtShutdown;
@@ -59,6 +61,7 @@ int runMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  platform::prepareProcess();
   app::enterProgramDirectory();
   platform::initUiThread();
 
