@@ -5,6 +5,18 @@
 // uses. Numbers go up from 1 and are never reused, unlike WinInet's own
 // handle values, which are handed out again as soon as they are free.
 //
+// WinInet is called as the fetch worker's table has it (InternetOpenA with
+// the agent text, INTERNET_OPEN_TYPE_DIRECT, or INTERNET_OPEN_TYPE_PROXY
+// with "http=host:port"; INTERNET_FLAG_RELOAD, INTERNET_FLAG_NO_COOKIES for
+// kRequestNoCookies; HttpAddRequestHeadersA with modifiers 0; the raw
+// header block by HTTP_QUERY_RAW_HEADERS_CRLF; InternetSetCookieA), with
+// three additions: the session is asynchronous (INTERNET_FLAG_ASYNC, see
+// wininet_request.h) so that a close from another thread ends a waiting
+// call; every request carries INTERNET_FLAG_NO_CACHE_WRITE, since nothing
+// may be cached; and INTERNET_FLAG_NO_AUTO_REDIRECT, since redirects are
+// counted here. The proxy list is reduced to its "http=" entry first, so
+// that both backends read a list alike.
+//
 // What goes out is what WinInet makes of the call, which differs from the
 // libcurl backend in a few places (all seen under Wine 8):
 // - Header order: the request line, the lines added with addRequestHeader,

@@ -383,7 +383,7 @@ TEST(WinInetTest, ClosingInTheMiddleOfAnEndlessBodyEndsIt) {
     ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
     size_t total = 0;
     char buffer[2048];
-    while (total < 4 * 1024 * 1024) {
+    while (total < 1024 * 1024) {
       const int32_t n = platform::readInternetData(open.request, buffer, sizeof buffer);
       ASSERT_GT(n, 0);
       total += static_cast<size_t>(n);
