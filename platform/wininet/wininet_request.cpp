@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/internet.h"
@@ -91,6 +93,23 @@ std::string queryHeader(HINTERNET request, DWORD info) {
   return {};
 }
 
+// Closes a request handle, then its own connection handle, on a thread of
+// their own. Under Wine closing a request whose body has not been read to
+// the end first reads and discards the rest for as long as the server
+// keeps sending without a pause (endlessly, for an endless body); the
+// caller must not wait for that.
+void closeLater(OwnedHandle request, OwnedHandle connection) {
+  try {
+    std::thread([request = std::move(request), connection = std::move(connection)]() mutable {
+      request.reset();
+      connection.reset();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the handles close here, in the right order, as
+    // the lambda that never ran is destroyed.
+  }
+}
+
 std::string upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
@@ -168,14 +187,23 @@ bool Request::openHop(const Target& target) {
                                       target.path.c_str(), "HTTP/1.1", nullptr, nullptr, flags,
                                       reinterpret_cast<DWORD_PTR>(holder));
   if (handle == nullptr) return false;
-  std::lock_guard<std::mutex> guard(handleLock_);
-  if (closed_) {
-    InternetCloseHandle(handle);
-    return false;
+  OwnedHandle previousConnection, previous;  // closed in this order's reverse
+  {
+    std::lock_guard<std::mutex> guard(handleLock_);
+    if (closed_) {
+      InternetCloseHandle(handle);
+      return false;
+    }
+    previous = std::move(request_);
+    request_ = OwnedHandle(handle);
+    if (!original) {
+      previousConnection = std::move(hopConnection_);
+      hopConnection_ = std::move(ownConnection);
+    }
+    target_ = target;
   }
-  request_ = OwnedHandle(handle);  // closes the previous hop first
-  if (!original) hopConnection_ = std::move(ownConnection);
-  target_ = target;
+  // The previous hop's answer (a redirect) may have a body left unread.
+  if (previous.get() != nullptr) closeLater(std::move(previous), std::move(previousConnection));
   return true;
 }
 
@@ -263,6 +291,7 @@ bool Request::send(std::string_view headerText, std::string_view body) {
   }
   const std::string headers = headerTextWithoutFraming(headerText);
   completion_->body = std::string(body);
+  bodyUnfinished_ = true;
   for (int hop = 0;; ++hop) {
     if (!sendHop(headers)) {
       failed_ = true;
@@ -270,8 +299,12 @@ bool Request::send(std::string_view headerText, std::string_view body) {
     }
     Target next;
     if (!redirectFrom(next)) {
-      if (failed_) abort();
-      return !failed_;
+      if (failed_) {
+        abort();
+        return false;
+      }
+      noteBodyLength();
+      return true;
     }
     if (hop == kMaxRedirects || !openHop(next)) {
       failed_ = true;
@@ -279,6 +312,24 @@ bool Request::send(std::string_view headerText, std::string_view body) {
       return false;
     }
   }
+}
+
+// A body known to be empty or fully read needs no draining on close.
+void Request::noteBodyLength() {
+  std::string length;
+  DWORD status = 0, size = sizeof status;
+  {
+    std::lock_guard<std::mutex> guard(handleLock_);
+    if (closed_) return;
+    HttpQueryInfoA(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+    length = queryHeader(request_.get(), HTTP_QUERY_CONTENT_LENGTH);
+  }
+  bodyLeft_ = -1;
+  if (!length.empty() && length.size() < 19 &&
+      std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    bodyLeft_ = std::stoll(length);
+  }
+  if (status == 204 || status == 304 || upper(method_) == "HEAD" || bodyLeft_ == 0) bodyUnfinished_ = false;
 }
 
 int32_t Request::read(char* buffer, int32_t size) {
@@ -294,14 +345,17 @@ int32_t Request::read(char* buffer, int32_t size) {
   const auto query = [&](HINTERNET request) { return InternetQueryDataAvailable(request, &available, 0, 0); };
   if (!runAsync(query)) return 0;
   if (pended_ && !runAsync(query)) return 0;  // a pending query tells its count to the next one
-  if (available == 0) return 0;  // the end of the body
+  // Wine's query sometimes answers 0 before the end of the body; only a
+  // read that delivers nothing says the body has ended.
+  const DWORD asked = available == 0 ? wanted : std::min(wanted, available);
   completion_->count = 0;
-  const DWORD asked = std::min(wanted, available);  // read before the next call may change it
   const bool ok = runAsync([&](HINTERNET request) {
     return InternetReadFile(request, completion_->buffer, asked, &completion_->count);
   });
   if (!ok) return 0;
   const DWORD count = std::min(completion_->count, asked);
+  bodyLeft_ -= count;
+  if (count == 0 || bodyLeft_ == 0) bodyUnfinished_ = false;  // the end of the body
   std::memcpy(buffer, completion_->buffer, count);
   return static_cast<int32_t>(count);
 }
@@ -324,14 +378,20 @@ bool Request::queryHeaders(char* buffer, int32_t size) {
   return true;
 }
 
+// The handles leave the object under the lock, so no call can use them
+// any more, and are closed outside it: exactly once, and never while a
+// waiting call is still asleep (it is woken first). A pending WinInet
+// operation keeps its handle alive inside WinInet and fails.
 void Request::abort() {
+  OwnedHandle connection, request;  // destroyed in reverse: request first
   {
     std::lock_guard<std::mutex> guard(handleLock_);
     closed_ = true;
-    request_.reset();
-    hopConnection_.reset();
+    request = std::move(request_);
+    connection = std::move(hopConnection_);
   }
   completion_->cancel();
+  if (request.get() != nullptr && bodyUnfinished_) closeLater(std::move(request), std::move(connection));
 }
 
 }  // namespace platform::wininet

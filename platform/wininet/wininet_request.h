@@ -18,12 +18,16 @@
 //
 // Redirects are followed here (INTERNET_FLAG_NO_AUTO_REDIRECT), at most
 // kMaxRedirects hops, because WinInet under Wine follows a redirect loop
-// forever. Internal to platform/wininet.
+// forever. A request closed before its body was read to the end is closed
+// on a thread of its own, because under Wine InternetCloseHandle then reads
+// and discards the rest first, which for an endless body never ends.
+// Internal to platform/wininet.
 #pragma once
 
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -119,6 +123,7 @@ class Request {
   bool sendHop(const std::string& headers);
   // Whether the latest hop answered with a redirect, and where it leads.
   bool redirectFrom(Target& target);
+  void noteBodyLength();
 
   std::shared_ptr<const Connection> connection_;
   std::shared_ptr<Completion> completion_;
@@ -132,6 +137,9 @@ class Request {
   bool sent_ = false;
   bool failed_ = false;
   bool pended_ = false;  // the latest runAsync call completed later
+  // Sent and not read to the end: WinInet would drain the rest on close.
+  std::atomic<bool> bodyUnfinished_{false};
+  int64_t bodyLeft_ = -1;  // by Content-Length; -1 when unknown
 
   std::mutex handleLock_;  // guards the three below; never held while waiting
   bool closed_ = false;

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -318,6 +320,13 @@ TEST(WinInetTest, CookieStoreIsSharedUnlessRequestOptsOut) {
   EXPECT_NE(line.find("added=2"), std::string::npos) << line;
   EXPECT_EQ(line.find("other"), std::string::npos) << line;
   EXPECT_EQ(exchange("/check", noCookies), "");
+  {
+    OpenRequest own(server, "GET", "/check", noCookies);
+    ASSERT_TRUE(platform::addRequestHeader(own.request, "Cookie: mine=1\r\n"));
+    platform::sendHttpRequest(own.request, "", "");
+    own.readAll();
+    EXPECT_EQ(headerLine(server.requests().back(), "Cookie"), "Cookie: mine=1") << "only the caller's cookies";
+  }
   ASSERT_TRUE(platform::setInternetCookie("http://127.0.0.1", "added", "7; path=/"));
   const std::string replaced = exchange("/check", platform::kRequestReload);
   EXPECT_NE(replaced.find("added=7"), std::string::npos) << replaced;
@@ -362,10 +371,11 @@ TEST(WinInetTest, ClosingTheRequestFromAnotherThreadEndsABlockedCall) {
 }
 
 // What the fetch worker does past its body cap: stop reading a body that
-// never ends and close the request. The close must not wait for the rest,
-// and later requests work as before.
-TEST(WinInetTest, ClosingInTheMiddleOfAnEndlessBodyEndsIt) {
-  std::atomic<bool> stoppedWriting{false};
+// never ends and close the request. The close must not wait for the rest
+// (under Wine closing a request first drains its body), and later
+// requests work as before.
+TEST(WinInetTest, ClosingInTheMiddleOfAnEndlessBodyDoesNotWaitForItsEnd) {
+  std::atomic<bool> release{false};
   HttpServer server([&](const HttpRequest& request, HttpExchange& out) {
     if (request.requestLine.find("/endless") == std::string::npos) {
       out.write(httpResponse(200, "next"));
@@ -373,28 +383,62 @@ TEST(WinInetTest, ClosingInTheMiddleOfAnEndlessBodyEndsIt) {
     }
     out.write("HTTP/1.1 200 OK\r\nContent-Length: 4000000000\r\n\r\n");
     const std::string piece(64 * 1024, 'z');
-    while (out.write(piece)) {
+    while (!release && out.write(piece)) {
     }
-    stoppedWriting = true;
     out.closeAfter();
   });
-  {
-    OpenRequest open(server, "GET", "/endless");
-    ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
-    size_t total = 0;
-    char buffer[2048];
-    while (total < 1024 * 1024) {
-      const int32_t n = platform::readInternetData(open.request, buffer, sizeof buffer);
-      ASSERT_GT(n, 0);
-      total += static_cast<size_t>(n);
-    }
-    EXPECT_TRUE(platform::closeInternetHandle(open.request));
+  OpenRequest open(server, "GET", "/endless");
+  ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
+  size_t total = 0;
+  char buffer[2048];
+  while (total < 1024 * 1024) {
+    const int32_t n = platform::readInternetData(open.request, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    total += static_cast<size_t>(n);
   }
-  for (int i = 0; i < 500 && !stoppedWriting; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(stoppedWriting) << "the endless answer still flows after the close";
+  std::promise<void> closed;
+  std::future<void> done = closed.get_future();
+  std::thread closer([&] {
+    platform::closeInternetHandle(open.request);
+    closed.set_value();
+  });
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the close waits for the end of an endless body";
+  release = true;
+  closer.join();
   OpenRequest next(server, "GET", "/next");
   ASSERT_TRUE(platform::sendHttpRequest(next.request, "", ""));
   EXPECT_EQ(next.readAll(), "next");
+}
+
+// A close may come at any moment of a request: before the send, while it
+// waits for the answer, between reads or inside one. Whatever the moment,
+// the owner's calls return, nothing crashes, and WinInet's late writes
+// land in memory that is still the request's.
+TEST(WinInetTest, ClosingAtAnyMomentIsSafe) {
+  const std::string body(64 * 1024, 'b');
+  HttpServer server([&](const HttpRequest&, HttpExchange& out) {
+    const std::string whole = httpResponse(200, body);
+    for (size_t at = 0; at < whole.size(); at += 8192) {
+      if (!out.write(std::string_view(whole).substr(at, 8192)) || !out.pause(1)) return;
+    }
+  });
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    OpenRequest open(server, "GET", "/r");
+    std::thread closer([&] {
+      std::this_thread::sleep_for(std::chrono::microseconds(round * 500));
+      platform::closeInternetHandle(open.request);
+    });
+    platform::sendHttpRequest(open.request, "", "");
+    const std::string got = open.readAll();
+    EXPECT_EQ(got, body.substr(0, got.size()));
+    closer.join();
+    EXPECT_FALSE(platform::isInternetHandleOpen(open.request));
+  }
+  OpenRequest after(server, "GET", "/after");
+  ASSERT_TRUE(platform::sendHttpRequest(after.request, "", ""));
+  EXPECT_EQ(after.readAll(), body);
 }
 
 TEST(WinInetTest, HandlesAreNeverReusedAndClosedOnesFail) {
