@@ -218,7 +218,10 @@ bool Request::runAsync(Call call) {
     if (GetLastError() != ERROR_IO_PENDING) return false;
   }
   pended_ = true;
-  return completion_->wait();
+  waiting_ = true;
+  const bool ok = completion_->wait();
+  waiting_ = false;
+  return ok;
 }
 
 bool Request::addHeader(std::string_view line) {
@@ -391,7 +394,11 @@ void Request::abort() {
     connection = std::move(hopConnection_);
   }
   completion_->cancel();
-  if (request.get() != nullptr && bodyUnfinished_) closeLater(std::move(request), std::move(connection));
+  // A pending operation holds the handle inside WinInet, so the close
+  // returns at once and any draining happens on WinInet's thread.
+  if (request.get() != nullptr && bodyUnfinished_ && !waiting_) {
+    closeLater(std::move(request), std::move(connection));
+  }
 }
 
 }  // namespace platform::wininet
