@@ -20,10 +20,11 @@ foreach(folder IN LISTS VANTREL_WINDOWS_LOGIC)
 endforeach()
 
 add_subdirectory(platform/win32)
+add_subdirectory(platform/wininet)
 include(platform/win32/window.cmake)
 target_link_libraries(vt_window_win32 PUBLIC vt_platform)
 # What an executable links besides the logic and its window.
-set(VT_SYSTEM_BACKENDS vt_os_win32)
+set(VT_SYSTEM_BACKENDS vt_os_win32 vt_net_wininet)
 
 # The composition root: the native window and the Windows system backends.
 # WIN32: a GUI program, no console window.
@@ -49,7 +50,9 @@ if(VANTREL_BUILD_TESTS)
   include(cmake/wine_tests.cmake)
   add_subdirectory(tests/win32)
   add_subdirectory(tests/win32_window)
+  add_subdirectory(tests/wininet)
 endif()
 if(VANTREL_BUILD_BENCH)
   add_subdirectory(bench/win32_window)
+  add_subdirectory(bench/wininet)
 endif()

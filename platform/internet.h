@@ -14,7 +14,9 @@
 // and for a request with a body its Content-Length (computed here; any
 // Content-Length or Transfer-Encoding line of the caller is dropped, since
 // framing belongs to this layer). No Accept, Expect or Accept-Encoding line
-// is added; bodies are never content-decoded and nothing is cached.
+// is added; bodies are never content-decoded and nothing is cached. (The
+// WinInet backend sends what WinInet makes of this, in WinInet's order;
+// platform/wininet/internet_wininet.cpp lists the differences.)
 // Redirects are followed (at most kMaxRedirects hops, http and https);
 // chunked bodies arrive decoded. Connections to a host are kept alive and
 // reused by later requests on any thread.

@@ -1,12 +1,18 @@
 #include "tests/support/http_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +20,88 @@
 
 namespace testsupport {
 namespace {
+
+// The few socket calls the server needs, on POSIX and on Winsock.
+namespace net {
+#ifdef _WIN32
+SOCKET raw(SocketId fd) { return static_cast<SOCKET>(fd); }
+
+// Winsock counts its users; each server is one.
+bool start() {
+  WSADATA data;
+  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+void finish() { WSACleanup(); }
+SocketId openListener() {
+  const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  return fd == INVALID_SOCKET ? -1 : static_cast<SocketId>(fd);
+}
+SocketId acceptFrom(SocketId listener) {
+  const SOCKET fd = ::accept(raw(listener), nullptr, nullptr);
+  return fd == INVALID_SOCKET ? -1 : static_cast<SocketId>(fd);
+}
+void closeSocket(SocketId fd) { ::closesocket(raw(fd)); }
+void shutdownBoth(SocketId fd) { ::shutdown(raw(fd), SD_BOTH); }
+long sendSome(SocketId fd, const char* data, size_t size) {
+  return ::send(raw(fd), data, static_cast<int>(std::min<size_t>(size, 1 << 30)), 0);
+}
+long receiveSome(SocketId fd, char* data, size_t size) {
+  return ::recv(raw(fd), data, static_cast<int>(size), 0);
+}
+bool interrupted() { return false; }
+void setOption(SocketId fd, int level, int name) {
+  const BOOL yes = TRUE;
+  ::setsockopt(raw(fd), level, name, reinterpret_cast<const char*>(&yes), sizeof yes);
+}
+// True when fd has something to read (or has closed) within ms.
+bool readable(SocketId fd, int ms) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(raw(fd), &set);
+  timeval wait{ms / 1000, (ms % 1000) * 1000};
+  return ::select(0, &set, nullptr, nullptr, &wait) > 0;
+}
+#else
+int raw(SocketId fd) { return static_cast<int>(fd); }
+bool start() { return true; }
+void finish() {}
+SocketId openListener() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+SocketId acceptFrom(SocketId listener) {
+  return ::accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
+}
+void closeSocket(SocketId fd) { ::close(static_cast<int>(fd)); }
+void shutdownBoth(SocketId fd) { ::shutdown(static_cast<int>(fd), SHUT_RDWR); }
+long sendSome(SocketId fd, const char* data, size_t size) {
+  return ::send(static_cast<int>(fd), data, size, MSG_NOSIGNAL);
+}
+long receiveSome(SocketId fd, char* data, size_t size) {
+  return ::recv(static_cast<int>(fd), data, size, 0);
+}
+bool interrupted() { return errno == EINTR; }
+void setOption(SocketId fd, int level, int name) {
+  const int yes = 1;
+  ::setsockopt(static_cast<int>(fd), level, name, &yes, sizeof yes);
+}
+bool readable(SocketId fd, int ms) {
+  pollfd item{static_cast<int>(fd), POLLIN, 0};
+  return ::poll(&item, 1, ms) > 0;
+}
+#endif
+}  // namespace net
+
+// Receives what is there, waiting for it; 0 once the server stops. On
+// Winsock (and Wine) a shutdown does not wake a thread blocked in recv, so
+// the wait there looks at the stop flag every 20 ms.
+long receiveUnlessStopping(SocketId fd, char* data, size_t size, const std::atomic<bool>& stopping) {
+#ifdef _WIN32
+  while (!net::readable(fd, 20)) {
+    if (stopping) return 0;
+  }
+#else
+  (void)stopping;
+#endif
+  return net::receiveSome(fd, data, size);
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -44,8 +132,8 @@ const char* reason(int status) {
 bool HttpExchange::write(std::string_view bytes) {
   while (!bytes.empty()) {
     if (server_.stopping_) return false;
-    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
+    const long sent = net::sendSome(fd_, bytes.data(), bytes.size());
+    if (sent < 0 && net::interrupted()) continue;
     if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(sent));
   }
@@ -57,29 +145,32 @@ bool HttpExchange::pause(int ms) { return server_.waitStop(ms); }
 void HttpExchange::holdSilent() {
   close_ = true;
   while (!server_.stopping_) {
-    pollfd item{fd_, POLLIN, 0};
-    if (::poll(&item, 1, 20) > 0) {
+    if (net::readable(fd_, 20)) {
       char byte[256];
-      if (::recv(fd_, byte, sizeof byte, 0) <= 0) return;  // client closed
+      if (net::receiveSome(fd_, byte, sizeof byte) <= 0) return;  // client closed
     }
   }
 }
 
 HttpServer::HttpServer(Handler handler, uint16_t port) : handler_(std::move(handler)) {
+  if (!net::start()) return;
+#ifndef _WIN32
   if (::pipe(wakePipe_) != 0) return;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#endif
+  const SocketId fd = net::openListener();
   if (fd < 0) return;
-  const int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#ifndef _WIN32
+  net::setOption(fd, SOL_SOCKET, SO_REUSEADDR);  // on Winsock it would let others take the port
+#endif
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 128) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
+  if (::bind(net::raw(fd), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(net::raw(fd), 128) != 0 ||
+      ::getsockname(net::raw(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    net::closeSocket(fd);
     return;
   }
   listenFd_ = fd;
@@ -89,9 +180,12 @@ HttpServer::HttpServer(Handler handler, uint16_t port) : handler_(std::move(hand
 
 HttpServer::~HttpServer() {
   stop();
+#ifndef _WIN32
   for (int end : wakePipe_) {
     if (end >= 0) ::close(end);
   }
+#endif
+  net::finish();
 }
 
 std::string HttpServer::url(std::string_view path) const {
@@ -114,10 +208,12 @@ void HttpServer::stop() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (stopping_.exchange(true)) return;
-    for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
+    for (SocketId fd : openFds_) net::shutdownBoth(fd);
   }
   stopSignal_.notify_all();
+#ifndef _WIN32
   if (wakePipe_[1] >= 0) (void)!::write(wakePipe_[1], "x", 1);
+#endif
   if (acceptor_.joinable()) acceptor_.join();
   std::vector<std::thread> threads;
   {
@@ -125,7 +221,7 @@ void HttpServer::stop() {
     threads.swap(threads_);
   }
   for (auto& thread : threads) thread.join();
-  if (listenFd_ >= 0) ::close(listenFd_);
+  if (listenFd_ >= 0) net::closeSocket(listenFd_);
 }
 
 bool HttpServer::waitStop(int ms) {
@@ -135,17 +231,22 @@ bool HttpServer::waitStop(int ms) {
 
 void HttpServer::acceptLoop() {
   while (!stopping_) {
-    pollfd items[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+#ifdef _WIN32
+    // No pipe to wake a wait on Winsock: look at the stop flag every 20 ms.
+    if (!net::readable(listenFd_, 20)) continue;
+#else
+    pollfd items[2] = {{static_cast<int>(listenFd_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     if (::poll(items, 2, -1) < 0 && errno != EINTR) return;
     if (stopping_) return;
     if ((items[0].revents & POLLIN) == 0) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+#endif
+    if (stopping_) return;
+    const SocketId fd = net::acceptFrom(listenFd_);
     if (fd < 0) continue;
-    const int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    net::setOption(fd, IPPROTO_TCP, TCP_NODELAY);
     std::lock_guard<std::mutex> guard(lock_);
     if (stopping_) {
-      ::close(fd);
+      net::closeSocket(fd);
       return;
     }
     openFds_.insert(fd);
@@ -154,14 +255,14 @@ void HttpServer::acceptLoop() {
   }
 }
 
-void HttpServer::serve(int fd, int number) {
+void HttpServer::serve(SocketId fd, int number) {
   std::string buffer;
   bool open = true;
   while (open && !stopping_) {
     size_t headEnd;
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
       char chunk[16384];
-      const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+      const long got = receiveUnlessStopping(fd, chunk, sizeof chunk, stopping_);
       if (got <= 0) {
         open = false;
         break;
@@ -172,7 +273,7 @@ void HttpServer::serve(int fd, int number) {
     const size_t total = headEnd + 4 + contentLength(std::string_view(buffer).substr(0, headEnd + 2));
     while (buffer.size() < total) {
       char chunk[16384];
-      const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+      const long got = receiveUnlessStopping(fd, chunk, sizeof chunk, stopping_);
       if (got <= 0) break;
       buffer.append(chunk, static_cast<size_t>(got));
     }
@@ -194,7 +295,7 @@ void HttpServer::serve(int fd, int number) {
   }
   std::lock_guard<std::mutex> guard(lock_);
   openFds_.erase(fd);
-  ::close(fd);
+  net::closeSocket(fd);
 }
 
 std::string httpResponse(int status, std::string_view body, std::string_view extraHeaders) {

@@ -6,7 +6,8 @@
 // or as raw bytes of any shape (chunked, NUL bytes, redirects). Every
 // request is recorded with its exact bytes. The destructor (or stop())
 // wakes every waiting handler, closes every connection and joins every
-// thread. Public calls are thread-safe.
+// thread. Public calls are thread-safe. Runs on POSIX sockets and on
+// Winsock (a Windows test binary, also under Wine).
 #pragma once
 
 #include <atomic>
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace testsupport {
+
+// A socket: a file descriptor, or a Winsock SOCKET; -1 when none.
+using SocketId = std::intptr_t;
 
 struct HttpRequest {
   std::string raw;          // head and body exactly as received
@@ -46,9 +50,9 @@ class HttpExchange {
 
  private:
   friend class HttpServer;
-  HttpExchange(HttpServer& server, int fd) : server_(server), fd_(fd) {}
+  HttpExchange(HttpServer& server, SocketId fd) : server_(server), fd_(fd) {}
   HttpServer& server_;
-  int fd_;
+  SocketId fd_;
   bool close_ = false;
 };
 
@@ -80,19 +84,19 @@ class HttpServer {
  private:
   friend class HttpExchange;
   void acceptLoop();
-  void serve(int fd, int number);
+  void serve(SocketId fd, int number);
   bool waitStop(int ms);
 
   Handler handler_;
-  int listenFd_ = -1;
-  int wakePipe_[2] = {-1, -1};
+  SocketId listenFd_ = -1;
+  int wakePipe_[2] = {-1, -1};  // POSIX only: wakes the accepting thread
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
   mutable std::mutex lock_;
   std::condition_variable stopSignal_;
   std::vector<HttpRequest> requests_;
-  std::set<int> openFds_;
+  std::set<SocketId> openFds_;
   std::vector<std::thread> threads_;
   std::thread acceptor_;
 };

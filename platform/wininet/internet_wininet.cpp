@@ -1,0 +1,164 @@
+// The internet layer over WinInet: the table of open handles and the
+// public calls. Each number names a shared object; a call copies the
+// object's pointer out of the table under the lock and works without it,
+// so closing a number on another thread never frees what a call still
+// uses. Numbers go up from 1 and are never reused, unlike WinInet's own
+// handle values, which are handed out again as soon as they are free.
+//
+// WinInet is called as the fetch worker's table has it (InternetOpenA with
+// the agent text, INTERNET_OPEN_TYPE_DIRECT, or INTERNET_OPEN_TYPE_PROXY
+// with "http=host:port"; INTERNET_FLAG_RELOAD, INTERNET_FLAG_NO_COOKIES for
+// kRequestNoCookies; HttpAddRequestHeadersA with modifiers 0; the raw
+// header block by HTTP_QUERY_RAW_HEADERS_CRLF; InternetSetCookieA), with
+// three additions: the session is asynchronous (INTERNET_FLAG_ASYNC, see
+// wininet_request.h) so that a close from another thread ends a waiting
+// call; every request carries INTERNET_FLAG_NO_CACHE_WRITE, since nothing
+// may be cached; and INTERNET_FLAG_NO_AUTO_REDIRECT, since redirects are
+// counted here. The proxy list is reduced to its "http=" entry first, so
+// that both backends read a list alike.
+//
+// What goes out is what WinInet makes of the call, which differs from the
+// libcurl backend in a few places (all seen under Wine 8):
+// - Header order: the request line, the lines added with addRequestHeader,
+//   Host, then WinInet's own lines (User-Agent; Content-Length for a body,
+//   and for every method other than "GET" as written, so also "get" and an
+//   empty POST carry "Content-Length: 0"; Cache-Control: no-cache for those
+//   methods too), then the header text of sendHttpRequest. Cookies from the
+//   store come as a Cookie line of WinInet's own.
+// - Through a proxy WinInet may add a Proxy-Connection line.
+// - The raw header block is rebuilt by WinInet from the parsed lines: the
+//   space after each colon is normalised and trailing spaces are gone.
+// - Redirects are followed here rather than by WinInet (Wine follows a
+//   loop without end): at most kMaxRedirects hops, http and https, POST
+//   turning into GET after 301, 302 and 303 as browsers do; the added and
+//   given header lines go with every hop; cookies set by a hop are stored.
+// - The cookie store is WinInet's; a cookie with an expiry outlives the
+//   process there, one without lives as long as the process.
+// initInternet has nothing to prepare: WinInet starts on first use and a
+// closed socket raises no signal on Windows.
+#include "platform/internet.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "platform/wininet/request_text.h"
+#include "platform/wininet/wininet_request.h"
+
+namespace platform {
+namespace {
+
+using wininet::Connection;
+using wininet::Request;
+using wininet::Session;
+
+using Object = std::variant<std::shared_ptr<const Session>, std::shared_ptr<const Connection>,
+                            std::shared_ptr<Request>>;
+
+struct HandleTable {
+  std::mutex lock;
+  std::unordered_map<InternetHandle, Object> objects;
+  InternetHandle last = 0;  // numbers go up from 1 and are never reused
+};
+
+// Never destroyed: a worker still running at process exit may call in.
+HandleTable& table() {
+  static HandleTable* const instance = new HandleTable;
+  return *instance;
+}
+
+InternetHandle addObject(Object object) {
+  std::lock_guard<std::mutex> guard(table().lock);
+  if (table().last == INT32_MAX) return 0;
+  const InternetHandle handle = ++table().last;
+  table().objects.emplace(handle, std::move(object));
+  return handle;
+}
+
+template <class T>
+std::shared_ptr<T> findObject(InternetHandle handle) {
+  std::lock_guard<std::mutex> guard(table().lock);
+  const auto it = table().objects.find(handle);
+  if (it == table().objects.end()) return nullptr;
+  const auto* found = std::get_if<std::shared_ptr<T>>(&it->second);
+  return found == nullptr ? nullptr : *found;
+}
+
+}  // namespace
+
+void initInternet() {}
+
+InternetHandle openInternetSession(std::string_view agent, std::string_view proxyList) {
+  std::shared_ptr<const Session> session = wininet::openSession(agent, proxyList);
+  return session == nullptr ? 0 : addObject(std::move(session));
+}
+
+InternetHandle connectInternet(InternetHandle session, std::string_view host, int32_t port,
+                               std::string_view userName, std::string_view password) {
+  auto owner = findObject<const Session>(session);
+  if (owner == nullptr) return 0;
+  std::shared_ptr<const Connection> connection =
+      wininet::openConnection(std::move(owner), host, port, userName, password);
+  return connection == nullptr ? 0 : addObject(std::move(connection));
+}
+
+InternetHandle openHttpRequest(InternetHandle connection, std::string_view method,
+                               std::string_view path, std::string_view version, uint32_t flags) {
+  if (!version.empty() && version != "HTTP/1.1") return 0;
+  auto owner = findObject<const Connection>(connection);
+  if (owner == nullptr) return 0;
+  auto request = std::make_shared<Request>(std::move(owner), method, path, flags);
+  return request->opened() ? addObject(std::move(request)) : 0;
+}
+
+bool addRequestHeader(InternetHandle request, std::string_view line) {
+  const auto found = findObject<Request>(request);
+  return found != nullptr && found->addHeader(line);
+}
+
+bool sendHttpRequest(InternetHandle request, std::string_view headerText, std::string_view body) {
+  const auto found = findObject<Request>(request);
+  return found != nullptr && found->send(headerText, body);
+}
+
+int32_t readInternetData(InternetHandle request, char* buffer, int32_t size) {
+  const auto found = findObject<Request>(request);
+  return found == nullptr ? 0 : found->read(buffer, size);
+}
+
+bool queryRawHeaders(InternetHandle request, char* buffer, int32_t size) {
+  const auto found = findObject<Request>(request);
+  return found != nullptr && found->queryHeaders(buffer, size);
+}
+
+bool setInternetCookie(std::string_view url, std::string_view name, std::string_view data) {
+  const std::string_view host = wininet::cookieHost(url);
+  if (!wininet::cookieAllowed(host, name, data)) return false;
+  const std::string address = "http://" + std::string(host);
+  return InternetSetCookieA(address.c_str(), std::string(name).c_str(), std::string(data).c_str()) != FALSE;
+}
+
+bool closeInternetHandle(InternetHandle handle) {
+  Object object;
+  {
+    std::lock_guard<std::mutex> guard(table().lock);
+    const auto it = table().objects.find(handle);
+    if (it == table().objects.end()) return false;
+    object = std::move(it->second);
+    table().objects.erase(it);
+  }
+  if (auto* request = std::get_if<std::shared_ptr<Request>>(&object)) (*request)->abort();
+  return true;
+}
+
+bool isInternetHandleOpen(InternetHandle handle) {
+  std::lock_guard<std::mutex> guard(table().lock);
+  return table().objects.count(handle) != 0;
+}
+
+}  // namespace platform
