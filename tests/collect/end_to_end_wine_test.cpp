@@ -137,6 +137,9 @@ class EndToEndWineInside : public ::testing::Test {
   // setting up its prefix before the program starts.
   bool startWine() {
     wineStarted = true;
+    // The server works in the prefix folder; Wine fills it on first use.
+    std::error_code ignored;
+    fs::create_directories(winePrefix(), ignored);
     const std::string env = wineEnvironmentPrefix() + " DISPLAY=" + xvfb.display() +
                             " LANG=zh_CN.UTF-8 PATH='" + (root / "bin").string() + ":/usr/bin:/bin'";
     if (shell(env + " '" + wineServer() + "' -p >/dev/null 2>&1 </dev/null") != 0) return false;
