@@ -340,16 +340,15 @@ int32_t Request::read(char* buffer, int32_t size) {
   if (!sent_ || failed_ || buffer == nullptr || size <= 0) return 0;
   const DWORD wanted = std::min<DWORD>(static_cast<DWORD>(size), sizeof completion_->buffer);
   // InternetReadFile waits until the whole buffer is filled; asking only
-  // for what has arrived hands a slow body out as it comes.
-  // WinInet may write the count after a close ended the wait, so it lives
-  // in the completion, like the read buffer.
+  // for what has arrived hands a slow body out as it comes. The count lives
+  // in the completion, like the read buffer: WinInet may write it after a
+  // close has ended the wait.
   DWORD& available = completion_->available;
   available = 0;
   const auto query = [&](HINTERNET request) { return InternetQueryDataAvailable(request, &available, 0, 0); };
   if (!runAsync(query)) return 0;
   if (pended_ && !runAsync(query)) return 0;  // a pending query tells its count to the next one
-  // Wine's query sometimes answers 0 before the end of the body; only a
-  // read that delivers nothing says the body has ended.
+  // Only a read that delivers nothing is taken as the end of the body.
   const DWORD asked = available == 0 ? wanted : std::min(wanted, available);
   completion_->count = 0;
   const bool ok = runAsync([&](HINTERNET request) {
@@ -357,7 +356,7 @@ int32_t Request::read(char* buffer, int32_t size) {
   });
   if (!ok) return 0;
   const DWORD count = std::min(completion_->count, asked);
-  bodyLeft_ -= count;
+  if (bodyLeft_ > 0) bodyLeft_ -= std::min<int64_t>(count, bodyLeft_);
   if (count == 0 || bodyLeft_ == 0) bodyUnfinished_ = false;  // the end of the body
   std::memcpy(buffer, completion_->buffer, count);
   return static_cast<int32_t>(count);
