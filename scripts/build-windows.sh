@@ -45,7 +45,7 @@ fi
 
 options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
          -DVANTREL_BUILD_TESTS="$($with_tests && echo ON || echo OFF)"
-         -DVANTREL_BUILD_BENCH=OFF -DVANTREL_BUILD_FUZZ=OFF)
+         -DVANTREL_BUILD_BENCH="$($with_tests && echo ON || echo OFF)" -DVANTREL_BUILD_FUZZ=OFF)
 # The tests run in their own Wine prefix: $WINEPREFIX when set, else
 # build-windows/wine.
 [[ -n "${WINEPREFIX:-}" ]] && options+=(-DVANTREL_WINEPREFIX="$WINEPREFIX")
