@@ -1,9 +1,10 @@
-// Sequential requests through the WinInet internet backend against a bare
-// WinInet loop doing the same work, in one process, on the loopback test
-// server. Each request is what a fetch does: a session, a connection and a
-// request opened, the fixed header lines sent, the body read in 2048-byte
-// reads, the three handles closed. Prints requests per second for both and
-// their ratio (target: the backend at least 0.7 of the bare loop).
+// Sequential requests through the WinInet internet backend, and whole
+// fetchPage calls over it, against a bare WinInet loop doing the same work,
+// in one process, on the loopback test server. Each request is what a
+// fetch does: a session, a connection and a request opened, the fixed
+// header lines sent, the body read in 2048-byte reads, the three handles
+// closed. Prints requests per second for each and the ratios to the bare
+// loop (target: fetchPage at least 0.7 of it).
 //
 // A self-timed program rather than Google Benchmark, which is not built
 // for Windows here. Usage: wininet_bench [requests per round] [rounds]
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fetch/fetch_page.h"
 #include "platform/internet.h"
 #include "tests/support/http_server.h"
 
@@ -58,6 +60,10 @@ size_t bareRequest(uint16_t port) {
   return total;
 }
 
+size_t fetchRequest(uint16_t port) {
+  return fetch::fetchPage("http://127.0.0.1:" + std::to_string(port) + "/s?wd=x").bytes.size();
+}
+
 template <class Request>
 double requestsPerSecond(int count, uint16_t port, size_t bodySize, Request request) {
   const Clock::time_point start = Clock::now();
@@ -88,15 +94,19 @@ int main(int argc, char** argv) {
   if (!server.listening()) return 1;
   backendRequest(server.port());  // warm both paths up
   bareRequest(server.port());
-  std::vector<double> backend, bare;
+  fetchRequest(server.port());
+  std::vector<double> backend, bare, fetches;
   for (int round = 0; round < rounds; ++round) {
     bare.push_back(requestsPerSecond(count, server.port(), body.size(), bareRequest));
     backend.push_back(requestsPerSecond(count, server.port(), body.size(), backendRequest));
+    fetches.push_back(requestsPerSecond(count, server.port(), body.size(), fetchRequest));
   }
-  const double ratio = median(backend) / median(bare);
+  const double ratio = median(fetches) / median(bare);
   std::printf("bare WinInet loop:  %8.0f requests/s (median of %d rounds of %d)\n", median(bare), rounds, count);
-  std::printf("internet backend:   %8.0f requests/s\n", median(backend));
-  std::printf("ratio:              %8.2f (target >= 0.70)\n", ratio);
+  std::printf("internet backend:   %8.0f requests/s (%.2f of the bare loop)\n", median(backend),
+              median(backend) / median(bare));
+  std::printf("fetchPage:          %8.0f requests/s (%.2f of the bare loop; target >= 0.70)\n",
+              median(fetches), ratio);
   std::printf("server connections: %d for %zu requests\n", server.connectionCount(), server.requests().size());
   return ratio >= 0.7 ? 0 : 2;
 }
