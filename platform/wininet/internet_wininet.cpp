@@ -25,7 +25,12 @@
 //   empty POST carry "Content-Length: 0"; Cache-Control: no-cache for those
 //   methods too), then the header text of sendHttpRequest. Cookies from the
 //   store come as a Cookie line of WinInet's own.
-// - Through a proxy WinInet may add a Proxy-Connection line.
+//   A line added with addRequestHeader goes out with exactly one space
+//   after its colon.
+// - Through a proxy WinInet may add a Proxy-Connection line, and the
+//   absolute URL of the request line names the port (":80").
+// - A connection's credentials go out only in answer to a 401 challenge
+//   (libcurl sends Basic credentials with the first request).
 // - The raw header block is rebuilt by WinInet from the parsed lines: the
 //   space after each colon is normalised and trailing spaces are gone.
 // - Redirects are followed here rather than by WinInet (Wine follows a

@@ -5,9 +5,7 @@
 #include "listcmd/list_commands.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +16,10 @@
 #include "platform/files.h"
 #include "platform/memory/memory_ui_thread.h"
 #include "platform/memory/memory_window.h"
+#include "tests/support/common.h"
+#ifndef _WIN32
 #include "tests/support/process.h"
+#endif
 #include "text/gbk.h"
 
 namespace listcmd {
@@ -38,9 +39,8 @@ class ListCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::memory::initUiThread();
-    char pattern[] = "/tmp/vt_listcmd_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.path().string();
     window_ = std::make_unique<platform::memory::MemoryWindow>();
     holdWordFile();  // what the window's created event does
   }
@@ -48,8 +48,6 @@ class ListCommandsTest : public ::testing::Test {
   void TearDown() override {
     releaseWordFile();
     window_.reset();
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
   // Runs a command with the given answers and returns the messages it
@@ -81,6 +79,7 @@ class ListCommandsTest : public ::testing::Test {
     return std::string("保存结果：") + (written ? "真" : "假") + "\r\n" + where;
   }
 
+  testsupport::TempDir scratch_{"vt_listcmd_"};
   std::string dir_;
   std::unique_ptr<platform::memory::MemoryWindow> window_;
 };
@@ -135,6 +134,7 @@ TEST_F(ListCommandsTest, WordTxtIsHeldUntilTheFirstSave) {
   run(importList, {false}, {word});
   EXPECT_EQ(list(), "\xBB\xFA\xD0\xB5\r\nb\xBB\xFA\xD0\xB5\r\nb");
 
+#ifndef _WIN32  // Windows has no per-process file-size limit to stand in for a full disk.
   // A save that fails part-way (the file-size limit stands in for a full
   // disk) reports "假" and leaves the last saved content whole.
   setList(std::string(200000, 'k'));
@@ -144,6 +144,7 @@ TEST_F(ListCommandsTest, WordTxtIsHeldUntilTheFirstSave) {
     EXPECT_EQ(run(saveList, {true}), (std::vector<std::string>{saved(false, word)}));
   }
   EXPECT_EQ(readFile(word), "\xBB\xFA\xD0\xB5\r\nb");
+#endif
 }
 
 TEST_F(ListCommandsTest, ImportAppendsTheFileAsItStands) {

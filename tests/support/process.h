@@ -1,5 +1,6 @@
-// Test helpers around files and child processes: whole-file reads and
-// writes, polling with a limit, shell commands, and one run of a program.
+// POSIX test helpers around child processes and limits: shell commands,
+// the environment for a child, the file-size limit and one run of a
+// program; with the portable helpers of tests/support/common.h.
 #pragma once
 
 #include <sys/resource.h>
@@ -9,24 +10,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "tests/support/common.h"
+
 namespace testsupport {
-
-// The whole content of path ("" when it cannot be read).
-std::string readFile(const std::filesystem::path& path);
-// Replaces the content of path with bytes.
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
-
-// Polls done() every 20 ms until it holds or limit passes; returns done().
-bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& done);
-
-// True when the environment says CI=true: tests that would skip for a
-// missing tool or privilege must fail instead.
-bool underCi();
 
 // Runs command through /bin/sh; its exit status (-1 when it did not exit
 // normally), with stdout and stderr in *output when given.
