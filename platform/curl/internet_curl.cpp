@@ -14,6 +14,7 @@
 
 #include "platform/curl/internet_curl_resources.h"
 #include "platform/curl/internet_curl_transfer.h"
+#include "platform/internet_rules.h"
 #include "platform/numbered_table.h"
 
 namespace platform {
@@ -62,36 +63,6 @@ std::shared_ptr<T> findObject(InternetHandle handle) {
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 
-// The proxy for plain HTTP out of a list such as "http=host:80 ftp=x:21";
-// an entry without "scheme=" serves every scheme. Spaces right after "="
-// are skipped. Empty when the list names none.
-std::string httpProxyFrom(std::string_view list) {
-  std::string fallback;
-  size_t pos = 0;
-  while (pos < list.size()) {
-    while (pos < list.size() && isSpace(list[pos])) ++pos;
-    size_t end = pos;
-    while (end < list.size() && !isSpace(list[end])) ++end;
-    std::string_view entry = list.substr(pos, end - pos);
-    const size_t equals = entry.find('=');
-    if (equals == std::string_view::npos) {
-      if (fallback.empty()) fallback = std::string(entry);
-    } else if (entry.substr(0, equals) == "http") {
-      std::string_view value = entry.substr(equals + 1);
-      if (value.empty()) {  // "http= host:port": the value is the next word
-        size_t next = end;
-        while (next < list.size() && isSpace(list[next])) ++next;
-        size_t nextEnd = next;
-        while (nextEnd < list.size() && !isSpace(list[nextEnd])) ++nextEnd;
-        value = list.substr(next, nextEnd - next);
-      }
-      if (value.find('=') == std::string_view::npos) return std::string(value);
-    }
-    pos = end;
-  }
-  return fallback;
-}
-
 std::string trimmed(std::string_view text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
@@ -111,10 +82,7 @@ std::string lowered(std::string_view text) {
 // A domain attribute is honoured only when host lies within it. Empty when
 // the cookie cannot be stored.
 std::string netscapeCookieLine(std::string_view host, std::string_view name, std::string_view data) {
-  if (host.empty() || name.empty()) return {};
-  for (const std::string_view part : {host, name, data}) {
-    if (part.find_first_of("\t\r\n") != std::string_view::npos) return {};
-  }
+  if (!cookiePartsValid(host, name, data)) return {};
   const size_t semicolon = data.find(';');
   const std::string value = trimmed(data.substr(0, semicolon));
   std::string domain = lowered(host), path = "/";
@@ -133,8 +101,7 @@ std::string netscapeCookieLine(std::string_view host, std::string_view name, std
     } else if (key == "domain" && !argument.empty()) {
       std::string wanted = lowered(argument);
       if (wanted.front() == '.') wanted.erase(0, 1);
-      const std::string ownHost = lowered(host);
-      if (ownHost != wanted && !ownHost.ends_with("." + wanted)) return {};
+      if (!hostWithinDomain(host, wanted)) return {};
       domain = wanted;
       tailMatch = true;
     } else if (key == "expires") {

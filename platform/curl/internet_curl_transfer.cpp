@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/internet.h"
+#include "platform/internet_rules.h"
 
 namespace platform::curl {
 namespace {
@@ -22,41 +23,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (lower(text[i]) != lower(prefix[i])) return false;
   }
   return true;
-}
-
-// Host names only: a host part such as "host?x=1" must not be re-read by
-// the URL parser as a host with a query.
-bool validHost(std::string_view host) {
-  if (host.empty()) return false;
-  return std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_';
-  });
-}
-
-// Bytes that cannot stand in a request line (controls, space, DEL and
-// every byte above 0x7F, so GBK too) are percent-encoded in upper-case hex;
-// the URL parser would otherwise encode the high ones in lower case.
-std::string requestPath(std::string_view path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  if (out.empty() || out.front() != '/') out.insert(out.begin(), '/');
-  return out;
-}
-
-// Lines that decide the message framing, which belongs to this layer.
-bool framingLine(std::string_view line) {
-  return startsWithNoCase(line, "content-length:") || startsWithNoCase(line, "transfer-encoding:");
 }
 
 std::string upper(std::string_view text) {
@@ -80,7 +46,7 @@ Transfer::~Transfer() {
 bool Transfer::addHeader(std::string_view line) {
   std::lock_guard<std::mutex> guard(callLock_);
   if (sent_ || aborted_) return false;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  line = withoutLineEnd(line);
   if (!line.empty()) addedLines_.emplace_back(line);
   return true;
 }
@@ -124,22 +90,17 @@ void Transfer::takeHeaderLine(std::string_view line) {
 bool Transfer::configure(std::string_view headerText, std::string_view body) {
   CURL* easy = handles_->easy.get();
   if (easy == nullptr || handles_->multi.get() == nullptr) return false;
-  if (!validHost(target_.host) || target_.port <= 0 || target_.port > 65535) return false;
+  if (!validHost(target_.host) || !validPort(target_.port)) return false;
   const std::string url = "http://" + target_.host + ":" + std::to_string(target_.port) +
                           requestPath(target_.path);
 
   // The header list: the caller's lines in order, the added lines, then
   // empty entries that stop libcurl from adding lines of its own.
-  size_t start = 0;
-  while (start < headerText.size()) {
-    size_t end = headerText.find("\r\n", start);
-    if (end == std::string_view::npos) end = headerText.size();
-    const std::string_view line = headerText.substr(start, end - start);
-    if (!line.empty() && !framingLine(line) && !headerList_.append(line)) return false;
-    start = end + 2;
+  for (const std::string_view line : callerHeaderLines(headerText)) {
+    if (!headerList_.append(line)) return false;
   }
   for (const std::string& line : addedLines_) {
-    if (!framingLine(line) && !headerList_.append(line)) return false;
+    if (!isFramingLine(line) && !headerList_.append(line)) return false;
   }
   for (const char* blocker : {"Accept:", "Expect:", "Content-Type:", "Proxy-Connection:"}) {
     if (!headerList_.append(blocker)) return false;

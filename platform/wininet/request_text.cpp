@@ -30,10 +30,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool framingLine(std::string_view line) {
-  return startsWithNoCase(line, "content-length:") || startsWithNoCase(line, "transfer-encoding:");
-}
-
 // "host[:port]" with the scheme's default port; nothing when either is bad.
 std::optional<Target> authority(bool secure, std::string_view text) {
   Target target;
@@ -55,79 +51,18 @@ std::optional<Target> authority(bool secure, std::string_view text) {
 
 }  // namespace
 
-bool validHost(std::string_view host) {
-  if (host.empty()) return false;
-  return std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_';
-  });
-}
-
-bool validPort(int32_t port) { return port > 0 && port <= 65535; }
-
-std::string requestPath(std::string_view path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  if (out.empty() || out.front() != '/') out.insert(out.begin(), '/');
-  return out;
-}
-
 std::string headerTextWithoutFraming(std::string_view headerText) {
   std::string out;
-  size_t start = 0;
-  while (start < headerText.size()) {
-    size_t end = headerText.find("\r\n", start);
-    if (end == std::string_view::npos) end = headerText.size();
-    const std::string_view line = headerText.substr(start, end - start);
-    if (!line.empty() && !framingLine(line)) {
-      out.append(line);
-      out += "\r\n";
-    }
-    start = end + 2;
+  for (const std::string_view line : callerHeaderLines(headerText)) {
+    out.append(line);
+    out += "\r\n";
   }
   return out;
 }
 
 std::string addedLine(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return framingLine(line) ? std::string() : std::string(line);
-}
-
-std::string httpProxyFrom(std::string_view list) {
-  std::string fallback;
-  size_t pos = 0;
-  while (pos < list.size()) {
-    while (pos < list.size() && isSpace(list[pos])) ++pos;
-    size_t end = pos;
-    while (end < list.size() && !isSpace(list[end])) ++end;
-    const std::string_view entry = list.substr(pos, end - pos);
-    const size_t equals = entry.find('=');
-    if (equals == std::string_view::npos) {
-      if (fallback.empty()) fallback = std::string(entry);
-    } else if (entry.substr(0, equals) == "http") {
-      std::string_view value = entry.substr(equals + 1);
-      if (value.empty()) {  // "http= host:port": the value is the next word
-        size_t next = end;
-        while (next < list.size() && isSpace(list[next])) ++next;
-        size_t nextEnd = next;
-        while (nextEnd < list.size() && !isSpace(list[nextEnd])) ++nextEnd;
-        value = list.substr(next, nextEnd - next);
-      }
-      if (value.find('=') == std::string_view::npos) return std::string(value);
-    }
-    pos = end;
-  }
-  return fallback;
+  line = withoutLineEnd(line);
+  return isFramingLine(line) ? std::string() : std::string(line);
 }
 
 std::optional<Target> redirectTarget(const Target& current, std::string_view location) {
@@ -163,10 +98,7 @@ std::optional<Target> redirectTarget(const Target& current, std::string_view loc
 }
 
 bool cookieAllowed(std::string_view host, std::string_view name, std::string_view data) {
-  if (host.empty() || name.empty()) return false;
-  for (const std::string_view part : {host, name, data}) {
-    if (part.find_first_of("\t\r\n") != std::string_view::npos) return false;
-  }
+  if (!cookiePartsValid(host, name, data)) return false;
   size_t pos = data.find(';');
   while (pos != std::string_view::npos && pos < data.size()) {
     const size_t next = data.find(';', pos + 1);
@@ -180,8 +112,7 @@ bool cookieAllowed(std::string_view host, std::string_view name, std::string_vie
     std::string wanted = lowered(trimmed(attribute.substr(equals + 1)));
     if (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
     if (wanted.empty()) continue;
-    const std::string ownHost = lowered(host);
-    if (ownHost != wanted && !ownHost.ends_with("." + wanted)) return false;
+    if (!hostWithinDomain(host, wanted)) return false;
   }
   return true;
 }
