@@ -74,7 +74,7 @@ void call(const std::function<void()>& handler) {
 
 }  // namespace
 
-MainWindow::MainWindow(WindowHandlers handlers)
+MainWindow::MainWindow(platform::WindowHandlers handlers)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       handlers_(std::move(handlers)) {

@@ -2,12 +2,12 @@
 // built from the Qt pieces of platform/qt.
 //
 // The window holds no logic: its six buttons and its two lifecycle events
-// call the handlers it is given (the composition root, app/exe/main.cpp,
-// binds them to the commands). It implements platform::Window and installs
-// itself while it exists, so the logic reaches it only through
-// platform/window.h; when it is destroyed, calls onto the UI thread are
-// closed first, so a worker can never reach a destroyed control. UI thread
-// only.
+// call the handlers it is given (platform/window_handlers.h, filled by
+// app/window_handlers.h in the composition root, app/exe/main.cpp). It
+// implements platform::Window and installs itself while it exists, so the
+// logic reaches it only through platform/window.h; when it is destroyed,
+// calls onto the UI thread are closed first, so a worker can never reach a
+// destroyed control. UI thread only.
 #pragma once
 
 #include <QWidget>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/window.h"
+#include "platform/window_handlers.h"
 #include "text/text.h"
 
 class QLineEdit;
@@ -26,25 +27,6 @@ class KeywordBox;
 
 namespace app {
 
-// What the window calls. An empty entry does nothing.
-struct WindowHandlers {
-  std::function<void()> startCollection;  // 按钮1 clicked
-  std::function<void()> stopCollection;   // 按钮2 clicked
-  std::function<void()> deduplicateList;  // 按钮3 clicked
-  std::function<void()> saveList;         // 按钮4 clicked
-  std::function<void()> importList;       // 按钮5 clicked
-  std::function<void()> exportList;       // 按钮6 clicked
-  // Once the window and its controls exist (the composition root holds word.txt here).
-  std::function<void()> created;
-  // First thing while the window is being destroyed, with calls onto the
-  // UI thread still open: the place to end a running collection. It must
-  // not wait for a worker.
-  std::function<void()> shuttingDown;
-  // While the window is being destroyed, after calls onto the UI thread
-  // are closed (onMainWindowDestroying).
-  std::function<void()> destroying;
-};
-
 // The client area; the outer size is 684 x 385 with frame and caption.
 inline constexpr int kClientWidth = 676;
 inline constexpr int kClientHeight = 351;
@@ -53,7 +35,7 @@ class MainWindow : public QWidget, public platform::Window {
  public:
   // Builds every control in the state Idle, centres the window, installs
   // it as the platform::Window, then calls handlers.created.
-  explicit MainWindow(WindowHandlers handlers);
+  explicit MainWindow(platform::WindowHandlers handlers);
   // Calls shuttingDown, closes calls onto the UI thread, uninstalls the
   // window, then calls destroying.
   ~MainWindow() override;
@@ -78,7 +60,7 @@ class MainWindow : public QWidget, public platform::Window {
   void centreOnScreen();
   QPushButton* addButton(const char* name, const char* caption, int x, const std::function<void()>& onClick);
 
-  WindowHandlers handlers_;
+  platform::WindowHandlers handlers_;
   QPushButton* buttons_[6] = {};
   platform::KeywordBox* keywordList_ = nullptr;
   QLineEdit* mustContain_ = nullptr;

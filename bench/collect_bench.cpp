@@ -97,7 +97,7 @@ struct Stage {
     platform::initUiThread();
     services.setRecordRequests(false);
     collect::setServiceAddressesForTesting({services.relatedSearchPrefix(), services.suggestionPrefix()});
-    app::WindowHandlers handlers;
+    platform::WindowHandlers handlers;
     handlers.startCollection = collect::startCollection;
     handlers.stopCollection = collect::stopCollection;
     handlers.shuttingDown = collect::stopCollectionAtShutdown;

@@ -123,7 +123,7 @@ BENCHMARK(BM_DeduplicateByAwk)->Unit(benchmark::kMillisecond)->UseRealTime();
 app::MainWindow& window() {
   static app::MainWindow* created = [] {
     testsupport::ensureQtApp();
-    auto* w = new app::MainWindow(app::WindowHandlers{});
+    auto* w = new app::MainWindow(platform::WindowHandlers{});
     w->show();
     return w;
   }();

@@ -192,7 +192,7 @@ BENCHMARK(BM_AppendWithScroll)
 // 100,000 appends from a worker, each carried out by the UI thread.
 void BM_AppendsFromWorker(benchmark::State& state) {
   testsupport::ensureQtApp();
-  auto window = std::make_unique<app::MainWindow>(app::WindowHandlers{});
+  auto window = std::make_unique<app::MainWindow>(platform::WindowHandlers{});
   window->show();
   QCoreApplication::processEvents();
   constexpr int kAppends = 100000;

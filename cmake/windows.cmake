@@ -28,7 +28,8 @@ set(VT_SYSTEM_BACKENDS vt_os_win32 vt_net_wininet)
 
 # The composition root: the native window and the Windows system backends.
 # WIN32: a GUI program, no console window.
-add_executable(vantrel WIN32 app/exe/main_win32.cpp app/lifecycle.cpp ${VT_WIN32_MANIFEST_RC})
+add_executable(vantrel WIN32 app/exe/main_win32.cpp app/lifecycle.cpp app/window_handlers.cpp
+               ${VT_WIN32_MANIFEST_RC})
 target_include_directories(vantrel PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(vantrel PRIVATE vt_collect vt_listcmd vt_window_win32 ${VT_SYSTEM_BACKENDS})
 

@@ -8,11 +8,11 @@
 // ends the process, as quick_exit would.
 #include <windows.h>
 
+#include <utility>
+
 #include "app/lifecycle.h"
+#include "app/window_handlers.h"
 #include "app/window_texts.h"
-#include "collect/collection_run.h"
-#include "listcmd/list_commands.h"
-#include "listcmd/word_file.h"
 #include "platform/process.h"
 #include "platform/ui_thread.h"
 #include "platform/win32/ui_thread_win32.h"
@@ -21,21 +21,13 @@
 
 namespace {
 
-platform::win32::WindowHandlers windowHandlers() {
-  platform::win32::WindowHandlers handlers;
-  handlers.startCollection = collect::startCollection;
-  handlers.stopCollection = collect::stopCollection;
-  handlers.deduplicateList = listcmd::deduplicateList;
-  handlers.saveList = listcmd::saveList;
-  handlers.importList = listcmd::importList;
-  handlers.exportList = listcmd::exportList;
-  handlers.created = listcmd::holdWordFile;
-  // Runs while calls onto the UI thread are still open and must not wait
-  // for a worker: the live pass is marked stopped and its request aborted.
-  handlers.shuttingDown = collect::stopCollectionAtShutdown;
-  handlers.destroying = [] {
+// The shared handlers; destroying also uninstalls the window first and
+// ends the message loop after.
+platform::WindowHandlers windowHandlers() {
+  platform::WindowHandlers handlers = app::windowHandlers();
+  handlers.destroying = [destroying = std::move(handlers.destroying)] {
     platform::installWindow(nullptr);
-    app::onMainWindowDestroying();
+    destroying();
     // With the window gone the message loop ends.
     PostQuitMessage(0);
   };

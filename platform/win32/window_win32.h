@@ -3,8 +3,8 @@
 // definition at its place, scaled with the system DPI.
 //
 // The window holds no logic: its six buttons and its lifecycle events call
-// the handlers it is given. Destroying it (the user closing it, or the
-// destructor) calls shuttingDown, closes the calls onto the UI thread, then
+// the handlers it is given (platform/window_handlers.h). Destroying it
+// (the user closing it, or the destructor) calls shuttingDown, closes the calls onto the UI thread, then
 // calls destroying; ending the message loop is the handlers' business.
 // UI thread only; the UI thread must have called initUiThread().
 #pragma once
@@ -19,26 +19,9 @@
 #include "platform/win32/keyword_edit_win32.h"
 #include "platform/win32/window_font_win32.h"
 #include "platform/window.h"
+#include "platform/window_handlers.h"
 
 namespace platform::win32 {
-
-// What the window calls. An empty entry does nothing.
-struct WindowHandlers {
-  std::function<void()> startCollection;  // 按钮1 clicked
-  std::function<void()> stopCollection;   // 按钮2 clicked
-  std::function<void()> deduplicateList;  // 按钮3 clicked
-  std::function<void()> saveList;         // 按钮4 clicked
-  std::function<void()> importList;       // 按钮5 clicked
-  std::function<void()> exportList;       // 按钮6 clicked
-  // Once the window and its controls exist.
-  std::function<void()> created;
-  // First thing while the window is being destroyed, with calls onto the
-  // UI thread still open. It must not wait for a worker.
-  std::function<void()> shuttingDown;
-  // While the window is being destroyed, after calls onto the UI thread
-  // are closed.
-  std::function<void()> destroying;
-};
 
 // The wording the implementer chooses, as UTF-8.
 struct WindowTexts {

@@ -44,7 +44,7 @@ class ListCommandsTest : public ::testing::Test {
     char pattern[] = "/tmp/vt_listcmd_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    app::WindowHandlers handlers;
+    platform::WindowHandlers handlers;
     handlers.deduplicateList = listcmd::deduplicateList;
     handlers.saveList = listcmd::saveList;
     handlers.importList = listcmd::importList;

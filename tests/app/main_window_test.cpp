@@ -42,8 +42,8 @@ struct Recorder {
   std::function<void()> note(std::string name) {
     return [this, name] { calls.push_back(name); };
   }
-  app::WindowHandlers handlers() {
-    app::WindowHandlers h;
+  platform::WindowHandlers handlers() {
+    platform::WindowHandlers h;
     h.startCollection = note("start");
     h.stopCollection = note("stop");
     h.deduplicateList = note("dedup");
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, AppendGoesToTheEndDespiteASelection) {
 TEST_F(MainWindowTest, DestructionClosesWorkerCallsBeforeItsDestroyingEvent) {
   bool workerCallRan = true;
   recorder.calls.clear();
-  app::WindowHandlers handlers = recorder.handlers();
+  platform::WindowHandlers handlers = recorder.handlers();
   handlers.destroying = [&] {
     recorder.calls.push_back("destroying");
     std::thread worker([&] { workerCallRan = platform::runOnUiThread([] {}); });

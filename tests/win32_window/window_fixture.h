@@ -134,7 +134,7 @@ class WindowTest : public ::testing::Test {
     }
   }
 
-  platform::win32::MainWindow& makeWindow(platform::win32::WindowHandlers handlers = {}) {
+  platform::win32::MainWindow& makeWindow(platform::WindowHandlers handlers = {}) {
     window_ = std::make_unique<platform::win32::MainWindow>(std::move(handlers), kTexts);
     return *window_;
   }

@@ -176,7 +176,7 @@ TEST_F(WindowTest, ButtonsAndLifecycleCallTheirHandlers) {
   std::vector<std::string> calls;
   bool callsOpenWhileShuttingDown = false;
   bool callsOpenWhileDestroying = true;
-  WindowHandlers handlers;
+  platform::WindowHandlers handlers;
   handlers.startCollection = [&] { calls.push_back("start"); };
   handlers.stopCollection = [&] { calls.push_back("stop"); };
   handlers.deduplicateList = [&] { calls.push_back("dedup"); };
