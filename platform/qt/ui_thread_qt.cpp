@@ -1,7 +1,7 @@
 // runOnUiThread through a posted event.
 //
 // A caller posts a CallEvent to a receiver that lives on the UI thread and
-// waits on the event's shared CallState. The event runs the callable when
+// waits on the event's shared UiCallState. The event runs the callable when
 // delivered; if it is never delivered (closeUiCalls removes the calls still
 // queued, and Qt deletes removed events), its destructor releases the
 // waiter with false. The 'open' flag and the post
@@ -12,37 +12,23 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
-#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 #include "platform/qt/ui_thread_qt.h"
+#include "platform/ui_call.h"
 #include "platform/ui_thread.h"
 
 namespace platform {
 namespace {
 
-struct CallState {
-  std::function<void()> fn;
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool finished = false;
-  bool ran = false;
-
-  void finish(bool didRun) {
-    std::lock_guard lock(mutex);
-    finished = true;
-    ran = didRun;
-    cv.notify_all();
-  }
-};
-
 const QEvent::Type kCallEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class CallEvent : public QEvent {
  public:
-  explicit CallEvent(std::shared_ptr<CallState> state)
-      : QEvent(kCallEventType), state_(std::move(state)) {}
+  CallEvent(std::shared_ptr<UiCallState> state, std::function<void()> fn)
+      : QEvent(kCallEventType), state_(std::move(state)), fn_(std::move(fn)) {}
   ~CallEvent() override {
     if (!delivered_) state_->finish(false);
   }
@@ -51,16 +37,12 @@ class CallEvent : public QEvent {
 
   void run() {
     delivered_ = true;
-    // A callable that throws must still release its caller.
-    try {
-      state_->fn();
-    } catch (...) {
-    }
-    state_->finish(true);
+    state_->run(fn_);
   }
 
  private:
-  std::shared_ptr<CallState> state_;
+  std::shared_ptr<UiCallState> state_;
+  std::function<void()> fn_;
   bool delivered_ = false;
 };
 
@@ -101,7 +83,7 @@ bool onUiThread() {
 }
 
 bool runOnUiThread(const std::function<void()>& fn) {
-  auto state = std::make_shared<CallState>();
+  auto state = std::make_shared<UiCallState>();
   {
     std::lock_guard lock(gMutex);
     if (!gOpen || gReceiver == nullptr) return false;
@@ -109,17 +91,14 @@ bool runOnUiThread(const std::function<void()>& fn) {
       // Posting to ourselves and waiting would never return.
       state.reset();
     } else {
-      state->fn = fn;
-      QCoreApplication::postEvent(gReceiver, new CallEvent(state));
+      QCoreApplication::postEvent(gReceiver, new CallEvent(state, fn));
     }
   }
   if (!state) {
     fn();
     return true;
   }
-  std::unique_lock lock(state->mutex);
-  state->cv.wait(lock, [&] { return state->finished; });
-  return state->ran;
+  return state->wait();
 }
 
 void closeUiCalls() {

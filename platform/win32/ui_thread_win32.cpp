@@ -13,12 +13,13 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/ui_call.h"
 #include "platform/win32/ui_thread_win32.h"
 
 namespace platform {
@@ -27,19 +28,8 @@ namespace {
 constexpr UINT kCallMessage = WM_APP + 0x4C;
 constexpr wchar_t kReceiverClass[] = L"VantrelUiCalls";
 
-struct Call {
+struct Call : UiCallState {
   const std::function<void()>* fn = nullptr;  // the waiting caller's own
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool finished = false;
-  bool ran = false;
-
-  void finish(bool didRun) {
-    std::lock_guard lock(mutex);
-    finished = true;
-    ran = didRun;
-    cv.notify_all();
-  }
 };
 
 std::mutex gMutex;
@@ -59,12 +49,7 @@ void runCall(std::uint64_t number) {
     call = std::move(found->second);
     gWaiting.erase(found);
   }
-  // A callable that throws must still release its caller.
-  try {
-    (*call->fn)();
-  } catch (...) {
-  }
-  call->finish(true);
+  call->run(*call->fn);
 }
 
 LRESULT CALLBACK receiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -125,9 +110,7 @@ bool runOnUiThread(const std::function<void()>& fn) {
     fn();
     return true;
   }
-  std::unique_lock lock(call->mutex);
-  call->cv.wait(lock, [&] { return call->finished; });
-  return call->ran;
+  return call->wait();
 }
 
 void closeUiCalls() {
