@@ -21,4 +21,14 @@ inline constexpr const char* kCreditText =
     "Vantrel 关键词采集器  版权所有 (C) Vantrel 项目  作者：Vantrel 开发组  "
     "联系：vantrel@example.com";
 
+// The captions of 标签2 and 标签3, which are also the names a screen
+// reader gives 编辑框1 and 编辑框3 beside them.
+inline constexpr const char* kMustContainCaption = "关键词必须包含：(优先)";
+inline constexpr const char* kMustNotContainCaption = "关键词不得包含：";
+
+// The names a screen reader gives the boxes that have no label: 编辑框2
+// (the keyword list) and 编辑框4 (the note). The same on every platform.
+inline constexpr const char* kKeywordListName = "关键词列表";
+inline constexpr const char* kInformationName = "使用说明";
+
 }  // namespace app
