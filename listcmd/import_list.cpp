@@ -19,10 +19,11 @@ void importList() {
   const std::optional<std::string> path = platform::showFileDialog();
   if (!path || !platform::fileExists(*path)) return;
   // The file's text as GBK, whatever Unicode form it came in, up to the
-  // first NUL; appended as it stands: no line break is put in front of it
-  // and its line ends are not converted.
-  platform::appendToBox(platform::Box::KeywordList,
-                        importedTextToGbk(platform::readWholeFile(*path).view()));
+  // first NUL (the file's bytes let go of before the box takes it);
+  // appended as it stands: no line break is put in front of it and its
+  // line ends are not converted.
+  const text::Text imported = importedTextToGbk(platform::readWholeFile(*path).view());
+  platform::appendToBox(platform::Box::KeywordList, imported);
 }
 
 }  // namespace listcmd

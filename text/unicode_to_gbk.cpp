@@ -92,6 +92,16 @@ bool convertUtf8(std::string_view utf8, OnMalformed onMalformed, std::string& ou
       i = high;
       continue;
     }
+    // Most of a Chinese list: three bytes whose lead needs no range check
+    // of its second byte (U+1000 to U+CFFF).
+    if (s[i] >= 0xE1 && s[i] <= 0xEC && n - i >= 3 && isContinuation(s[i + 1]) &&
+        isContinuation(s[i + 2])) {
+      put = putGbk(put, static_cast<char32_t>((s[i] & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 |
+                                              (s[i + 2] & 0x3F)),
+                   tables);
+      i += 3;
+      continue;
+    }
     const size_t length = readSequence(s, i, n, code);
     if (length == 0) {
       if (onMalformed == OnMalformed::GiveUp) return false;
