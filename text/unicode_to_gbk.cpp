@@ -2,9 +2,12 @@
 //
 // Built for whole files of a million lines: runs of ASCII are copied
 // sixteen bytes at a time, every other character is one look-up in the
-// GBK tables (gbk_tables.h), which hold every BMP character the codec
-// encodes. No output buffer ever grows: a GBK character never takes more
-// bytes than the same character in UTF-8 or UTF-16.
+// GBK tables (gbk_tables.h). Those hold every BMP character the codec
+// encodes, as the codec encodes it (the tests ask the codec about every
+// BMP character on each platform), so no character needs the codec here;
+// a codec call per character would cost more than the whole file. No
+// output buffer ever grows: a GBK character never takes more bytes than
+// the same character in UTF-8 or UTF-16.
 #include "text/unicode_to_gbk.h"
 
 #include <cstdint>
@@ -71,6 +74,8 @@ enum class OnMalformed { MarkIt, GiveUp };
 
 // utf8 as GBK into out; false (out unspecified) when giving up.
 bool convertUtf8(std::string_view utf8, OnMalformed onMalformed, std::string& out) {
+  out.clear();
+  if (utf8.empty()) return true;
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
   size_t i = detail::firstHighByte(s, 0, n);
