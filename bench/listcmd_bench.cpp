@@ -1,7 +1,8 @@
 // Speed of the list commands on a 1,000,000-line list (about 12 MB of GBK,
 // every line present twice): the de-duplication core against a split-and-
 // copy version and against awk over the same file, and the whole commands
-// on the real window (message boxes and dialog answered by a script).
+// on the real window (message boxes and dialog answered by a script),
+// import also of the same list saved as UTF-8 (about 17 MB).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,8 +19,10 @@
 
 #include "app/main_window.h"
 #include "listcmd/deduplicate.h"
+#include "listcmd/imported_text.h"
 #include "listcmd/list_commands.h"
 #include "platform/files.h"
+#include "platform/text_codec.h"
 #include "platform/window.h"
 #include "tests/app/modal_script.h"
 #include "tests/support/qt_app.h"
@@ -183,10 +186,18 @@ void BM_ExportCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_ImportCommand(benchmark::State& state) {
+// The list as a file other programs write: UTF-8 without a mark (17 MB).
+const std::string& bigListUtf8() {
+  static const std::string utf8 = platform::gbkToUtf8(bigList()).value_or("");
+  return utf8;
+}
+
+// Import of the list from a file holding it as fileBytes, into the empty
+// box; the box must then hold the GBK list.
+void importCommand(benchmark::State& state, const std::string& fileBytes, const char* name) {
   window();
-  const std::string path = tempDir() + "/import.txt";
-  platform::writeWholeFile(path, bigList());
+  const std::string path = tempDir() + "/" + name;
+  platform::writeWholeFile(path, fileBytes);
   for (auto _ : state) {
     state.PauseTiming();
     platform::replaceBoxText(platform::Box::KeywordList, "");
@@ -198,7 +209,28 @@ void BM_ImportCommand(benchmark::State& state) {
   if (platform::readBoxText(platform::Box::KeywordList) != bigList()) state.SkipWithError("text differs");
   state.counters["peak_rss_MB"] = peakRssMb();
 }
+
+void BM_ImportCommand(benchmark::State& state) { importCommand(state, bigList(), "import.txt"); }
 BENCHMARK(BM_ImportCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same list saved as UTF-8: at most 1.5 times the GBK import above.
+void BM_ImportCommandUtf8(benchmark::State& state) {
+  importCommand(state, bigListUtf8(), "import_utf8.txt");
+}
+BENCHMARK(BM_ImportCommandUtf8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// What an imported file's bytes become, without the file and the box:
+// GBK as it stands (tried as UTF-8 first), and UTF-8 converted.
+void BM_ImportedTextToGbk(benchmark::State& state) {
+  const std::string& file = state.range(0) == 0 ? bigList() : bigListUtf8();
+  for (auto _ : state) {
+    const text::Text list = listcmd::importedTextToGbk(file);
+    benchmark::DoNotOptimize(list.data());
+    if (list.size() != bigList().size()) state.SkipWithError("text differs");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ImportedTextToGbk)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The file layer alone on 12 MB.
 void BM_WriteWholeFile(benchmark::State& state) {

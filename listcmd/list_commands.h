@@ -11,8 +11,9 @@ void deduplicateList();
 // Lets go of the start-up hold on word.txt, writes the list to it and
 // reports "真" or "假" with the path.
 void saveList();
-// Offers to clear a non-empty list, then appends a chosen file's text up
-// to its first NUL byte; silent when cancelled or unreadable.
+// Offers to clear a non-empty list, then appends a chosen file's text, as
+// GBK (imported_text.h), up to its first NUL byte; silent when cancelled
+// or unreadable.
 void importList();
 // Writes the list to a chosen file and reports "真" or "假" with the path;
 // silent when cancelled.

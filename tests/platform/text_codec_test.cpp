@@ -1,5 +1,10 @@
-// The GBK / UTF-8 codec of the Windows build, measured against glibc's
-// iconv "GBK", which the Linux build uses: same answers, same failures.
+// The GBK / UTF-8 codec (platform/text_codec.h) on whichever backend the
+// test binary links: glibc iconv in platform_tests, code page 936 in
+// win32_tests (under Wine). One set of expectations for both: every answer
+// and every failure is glibc 2.36's iconv "GBK", and the backends differ
+// in none (code page 936's user-defined pairs, which iconv refuses, are
+// refused on Windows too; no best-fit look-alike is ever put in for a
+// character GBK lacks).
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -65,6 +70,7 @@ TEST(CodecTest, TextThatDoesNotConvertCompletelyGivesNothing) {
       {"outside the BMP", "\xF0\x9F\x98\x80"},
       {"private use", "\xEE\x80\x80"},
       {"A with macron", "\xC4\x80"},
+      {"A with grave: no look-alike A", "\xC3\x80"},
       {"good text, then one character GBK lacks", "\xE6\x9C\xBA\xEA\xB0\x80"},
   };
   for (const Bad& row : utf8Rows) {

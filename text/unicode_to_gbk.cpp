@@ -1,0 +1,168 @@
+// UTF-8 and UTF-16 to GBK; see unicode_to_gbk.h.
+//
+// Built for whole files of a million lines: runs of ASCII are copied
+// sixteen bytes at a time, every other character is one look-up in the
+// GBK tables (gbk_tables.h). Those hold every BMP character the codec
+// encodes, as the codec encodes it (the tests ask the codec about every
+// BMP character on each platform), so no character needs the codec here;
+// a codec call per character would cost more than the whole file. No
+// output buffer ever grows: a GBK character never takes more bytes than
+// the same character in UTF-8 or UTF-16.
+#include "text/unicode_to_gbk.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/char_scan.h"
+#include "text/gbk_tables.h"
+
+namespace text {
+namespace {
+
+constexpr char kUnknown = '?';
+
+// Writes the GBK form of a code point, or "?" when GBK cannot hold it.
+inline char* putGbk(char* out, char32_t code, const detail::GbkTables& tables) {
+  if (code < 0x80) {
+    *out++ = static_cast<char>(code);
+    return out;
+  }
+  const uint16_t gbk = code < 0x10000 ? tables.codeToGbk[code] : 0;
+  if (gbk > 0xFF) {
+    *out++ = static_cast<char>(gbk >> 8);
+    *out++ = static_cast<char>(gbk & 0xFF);
+  } else {
+    *out++ = gbk != 0 ? static_cast<char>(gbk) : kUnknown;
+  }
+  return out;
+}
+
+inline bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The well-formed UTF-8 sequence that starts at s[i] (s[i] >= 0x80): its
+// length and code point, or 0 when there is none. The second byte's
+// range depends on the lead, which rules out overlong forms, encoded
+// surrogates and code points beyond U+10FFFF in one test.
+size_t readSequence(const unsigned char* s, size_t i, size_t n, char32_t& code) {
+  const unsigned lead = s[i];
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  size_t length;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n - i < length || s[i + 1] < low || s[i + 1] > high) return 0;
+  code = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if (!isContinuation(s[i + k])) return 0;
+    code = code << 6 | (s[i + k] & 0x3F);
+  }
+  return length;
+}
+
+enum class OnMalformed { MarkIt, GiveUp };
+
+// utf8 as GBK into out; false (out unspecified) when giving up.
+bool convertUtf8(std::string_view utf8, OnMalformed onMalformed, std::string& out) {
+  out.clear();
+  if (utf8.empty()) return true;
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  size_t i = detail::firstHighByte(s, 0, n);
+  char32_t code = 0;
+  // A text that is not UTF-8 mostly shows it at its first high byte: give
+  // up there before paying for an output buffer.
+  if (onMalformed == OnMalformed::GiveUp && i < n && readSequence(s, i, n, code) == 0) {
+    return false;
+  }
+  const detail::GbkTables& tables = detail::gbkTables();
+  out.resize(n);
+  std::memcpy(out.data(), s, i);
+  char* put = out.data() + i;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      const size_t high = detail::firstHighByte(s, i + 1, n);
+      std::memcpy(put, s + i, high - i);
+      put += high - i;
+      i = high;
+      continue;
+    }
+    // Most of a Chinese list: three bytes whose lead needs no range check
+    // of its second byte (U+1000 to U+CFFF).
+    if (s[i] >= 0xE1 && s[i] <= 0xEC && n - i >= 3 && isContinuation(s[i + 1]) &&
+        isContinuation(s[i + 2])) {
+      put = putGbk(put, static_cast<char32_t>((s[i] & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 |
+                                              (s[i + 2] & 0x3F)),
+                   tables);
+      i += 3;
+      continue;
+    }
+    const size_t length = readSequence(s, i, n, code);
+    if (length == 0) {
+      if (onMalformed == OnMalformed::GiveUp) return false;
+      *put++ = kUnknown;
+      ++i;
+      continue;
+    }
+    put = putGbk(put, code, tables);
+    i += length;
+  }
+  out.resize(static_cast<size_t>(put - out.data()));
+  return true;
+}
+
+inline bool isSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+inline bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::string utf8ToGbkLossy(std::string_view utf8) {
+  std::string out;
+  convertUtf8(utf8, OnMalformed::MarkIt, out);
+  return out;
+}
+
+std::optional<std::string> wellFormedUtf8ToGbk(std::string_view utf8) {
+  std::string out;
+  if (!convertUtf8(utf8, OnMalformed::GiveUp, out)) return std::nullopt;
+  return out;
+}
+
+std::string utf16ToGbkLossy(std::string_view utf16, ByteOrder order) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf16.data());
+  const size_t units = utf16.size() / 2;
+  const size_t first = order == ByteOrder::BigEndian ? 0 : 1;  // the byte of the high half
+  const auto unitAt = [&](size_t k) -> char32_t {
+    return static_cast<char32_t>(s[2 * k + first] << 8 | s[2 * k + (1 - first)]);
+  };
+  const detail::GbkTables& tables = detail::gbkTables();
+  std::string out(utf16.size(), '\0');
+  char* put = out.data();
+  for (size_t k = 0; k < units; ++k) {
+    const char32_t unit = unitAt(k);
+    if (!isSurrogate(unit)) {
+      put = putGbk(put, unit, tables);
+    } else {
+      // Outside the BMP (a pair) or no character (a lone half): either
+      // way GBK has nothing for it. A pair is one character, one "?".
+      if (isHighSurrogate(unit) && k + 1 < units && isLowSurrogate(unitAt(k + 1))) ++k;
+      *put++ = kUnknown;
+    }
+  }
+  if (utf16.size() % 2 != 0) *put++ = kUnknown;
+  out.resize(static_cast<size_t>(put - out.data()));
+  return out;
+}
+
+}  // namespace text
