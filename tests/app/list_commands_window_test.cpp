@@ -190,7 +190,7 @@ TEST_F(ListCommandsTest, ImportAppendsTheFileAsItStands) {
       {"OK clears first", "a\r\n", "c\r\n", true, "c\r\n"},
       {"bare LF kept", "", "a\nb\nc", false, "a\nb\nc"},
       {"up to the first NUL byte", "", std::string("a\r\nb\0c\r\n", 8), false, "a\r\nb"},
-      {"UTF-16 text stops at once", "", std::string("\xFF\xFE" "a\0b\0", 6), false, "\xFF\xFE" "a"},
+      {"UTF-16 text with its mark becomes GBK", "", std::string("\xFF\xFE" "a\0b\0", 6), false, "ab"},
       {"empty file", "z", "", false, "z"},
   };
   for (const Row& row : rows) {
