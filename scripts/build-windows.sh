@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows program build-windows/vantrel.exe with MinGW-w64
 # (posix threads) on Debian 12 or WSL, installing what is missing through
-# apt-get (with sudo when not root). The .exe is linked statically and may
-# import only Windows' own DLLs; this script checks that.
+# apt-get (with sudo when not root). Every .exe is linked statically and
+# may import only Windows' own DLLs; vantrel.exe is a stripped Release
+# build under 4 MiB that names no folder of this machine. This script
+# checks both.
 #   scripts/build-windows.sh          the program
 #   scripts/build-windows.sh --tests  also the Windows test executables, and
 #                                     Wine with a Chinese locale to run them

@@ -23,14 +23,15 @@ target_compile_definitions(vt_window_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AN
 target_link_libraries(vt_window_win32 PUBLIC user32 gdi32 comdlg32)
 
 # The manifest carries the project's version: filled in, it lands beside a
-# copy of its resource script, which names it by a relative path.
+# copy of its resource script, which names it by a relative path. The copy
+# also holds the manifest's hash, so that a changed manifest changes the
+# script and every program that embeds it is linked anew.
 configure_file(${_vt_win32_dir}/vantrel_win32.manifest
                ${CMAKE_BINARY_DIR}/win32_manifest/vantrel_win32.manifest @ONLY)
+file(SHA256 ${CMAKE_BINARY_DIR}/win32_manifest/vantrel_win32.manifest VT_WIN32_MANIFEST_HASH)
 configure_file(${_vt_win32_dir}/vantrel_win32.rc ${CMAKE_BINARY_DIR}/win32_manifest/vantrel_win32.rc
-               COPYONLY)
+               @ONLY)
 set(VT_WIN32_MANIFEST_RC ${CMAKE_BINARY_DIR}/win32_manifest/vantrel_win32.rc)
-set_source_files_properties(${VT_WIN32_MANIFEST_RC} PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/win32_manifest/vantrel_win32.manifest)
 set(VT_WIN32_EXE_RC ${_vt_win32_dir}/vantrel_exe.rc)
 set_source_files_properties(${VT_WIN32_EXE_RC} PROPERTIES
   COMPILE_DEFINITIONS "VANTREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};VANTREL_VERSION_MINOR=${PROJECT_VERSION_MINOR};VANTREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}"

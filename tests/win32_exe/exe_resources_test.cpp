@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <set>
 #include <string>
@@ -78,7 +80,7 @@ TEST_F(ExeResources, IconHasEverySizeFrom16To256) {
 
   // Each size loads as an icon of exactly that size, the small bitmaps and
   // the large PNG alike.
-  for (int side : {16, 32, 48, 256}) {
+  for (int side : {16, 24, 32, 48, 256}) {
     SCOPED_TRACE(side);
     auto* icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0));
     ASSERT_NE(icon, nullptr);
