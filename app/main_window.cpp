@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -39,6 +40,15 @@ QLabel* addLabel(QWidget* parent, const char* name, const char* caption, QRect p
   return label;
 }
 
+// The program's icon in every size it is drawn in (compiled in).
+QIcon programIcon() {
+  QIcon icon;
+  for (int side : {16, 24, 32, 48, 256}) {
+    icon.addFile(QStringLiteral(":/icons/vantrel-%1.png").arg(side), QSize(side, side));
+  }
+  return icon;
+}
+
 QLineEdit* addLineEdit(QWidget* parent, const char* name, QRect place) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(fromUtf8(name));
@@ -65,6 +75,8 @@ QPlainTextEdit* addInformationBox(QWidget* parent) {
   palette.setColor(QPalette::Base, palette.color(QPalette::Window));
   box->setPalette(palette);
   box->setPlainText(fromUtf8(kInformationText));
+  // No label beside it: a screen reader says this name.
+  box->setAccessibleName(fromUtf8(kInformationName));
   return box;
 }
 
@@ -80,6 +92,7 @@ MainWindow::MainWindow(platform::WindowHandlers handlers)
       handlers_(std::move(handlers)) {
   setObjectName("MainWindow");
   setWindowTitle(fromUtf8(kCaption));
+  setWindowIcon(programIcon());
   setFont(platform::cjkFont());
   setFixedSize(kClientWidth, kClientHeight);
 
@@ -88,6 +101,7 @@ MainWindow::MainWindow(platform::WindowHandlers handlers)
   keywordList_->setObjectName(fromUtf8("编辑框2"));
   keywordList_->setGeometry(10, 47, 488, 281);
   keywordList_->setGbkText(kInitialKeywordList);
+  keywordList_->setAccessibleName(fromUtf8(kKeywordListName));
   createFilterGroup();
 
   QLabel* credit = addLabel(this, "标签1", kCreditText, QRect(9, 332, 663, 19));
@@ -134,10 +148,14 @@ void MainWindow::createFilterGroup() {
   group->setObjectName(fromUtf8("分组框1"));
   group->setGeometry(504, 8, 168, 320);
   // Places inside the group box are relative to its top-left corner.
-  addLabel(group, "标签2", "关键词必须包含：(优先)", QRect(11, 17, 133, 23));
+  // Each filter box is its label's buddy: a screen reader names the box
+  // by the label's text, not by the group's caption.
+  QLabel* mustContainLabel = addLabel(group, "标签2", kMustContainCaption, QRect(11, 17, 133, 23));
   mustContain_ = addLineEdit(group, "编辑框1", QRect(11, 43, 141, 20));
-  addLabel(group, "标签3", "关键词不得包含：", QRect(11, 71, 109, 23));
+  mustContainLabel->setBuddy(mustContain_);
+  QLabel* mustNotContainLabel = addLabel(group, "标签3", kMustNotContainCaption, QRect(11, 71, 109, 23));
   mustNotContain_ = addLineEdit(group, "编辑框3", QRect(11, 97, 141, 20));
+  mustNotContainLabel->setBuddy(mustNotContain_);
   addInformationBox(group);
 }
 

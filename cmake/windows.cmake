@@ -11,6 +11,15 @@
 if(MINGW)
   add_link_options(-static)
 endif()
+# Release at -O2, as the Linux build: GCC 12's -O3 (CMake's default for
+# Release) gives false -Wrestrict and -Wmaybe-uninitialized warnings
+# inside libstdc++'s string code.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+# No path of the machine that built it inside a program: sources and
+# generated files are named relative to their tree (__FILE__, debug
+# information).
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>
+                    $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>)
 
 # The neutral platform layer and the logic, the same code as on Linux.
 add_subdirectory(platform)
@@ -29,9 +38,11 @@ set(VT_SYSTEM_BACKENDS vt_os_win32 vt_net_wininet)
 # The composition root: the native window and the Windows system backends.
 # WIN32: a GUI program, no console window.
 add_executable(vantrel WIN32 app/exe/main_win32.cpp app/lifecycle.cpp app/window_handlers.cpp
-               ${VT_WIN32_MANIFEST_RC})
+               ${VT_WIN32_MANIFEST_RC} ${VT_WIN32_EXE_RC})
 target_include_directories(vantrel PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(vantrel PRIVATE vt_collect vt_listcmd vt_window_win32 ${VT_SYSTEM_BACKENDS})
+# The program ships stripped: no symbols, no debug information.
+target_link_options(vantrel PRIVATE -s)
 
 if(VANTREL_BUILD_TESTS)
   enable_testing()
@@ -52,6 +63,7 @@ if(VANTREL_BUILD_TESTS)
   add_subdirectory(tests/win32)
   add_subdirectory(tests/win32_window)
   add_subdirectory(tests/wininet)
+  add_subdirectory(tests/win32_exe)
 endif()
 if(VANTREL_BUILD_BENCH)
   add_subdirectory(bench/win32_window)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows program build-windows/vantrel.exe with MinGW-w64
 # (posix threads) on Debian 12 or WSL, installing what is missing through
-# apt-get (with sudo when not root). The .exe is linked statically and may
-# import only Windows' own DLLs; this script checks that.
+# apt-get (with sudo when not root). Every .exe is linked statically and
+# may import only Windows' own DLLs; vantrel.exe is a stripped Release
+# build under 4 MiB that names no folder of this machine. This script
+# checks both.
 #   scripts/build-windows.sh          the program
 #   scripts/build-windows.sh --tests  also the Windows test executables, and
 #                                     Wine with a Chinese locale to run them
@@ -43,7 +45,9 @@ if $with_tests && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
   as_root locale-gen >/dev/null
 fi
 
-options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# One build type for the program and its tests: the end-to-end tests drive
+# the very vantrel.exe that ships.
+options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
          -DVANTREL_BUILD_TESTS="$($with_tests && echo ON || echo OFF)"
          -DVANTREL_BUILD_BENCH="$($with_tests && echo ON || echo OFF)" -DVANTREL_BUILD_FUZZ=OFF)
 # The tests run in their own Wine prefix: $WINEPREFIX when set, else
@@ -64,6 +68,29 @@ for exe in build-windows/*.exe; do
     fi
   done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
 done
+
+# The program ships small and stripped, with no path of this machine inside.
+exe=build-windows/vantrel.exe
+size=$(stat -c %s "$exe")
+if ((size >= 4 * 1024 * 1024)); then
+  echo "$exe is $size bytes, not under 4 MiB" >&2
+  status=1
+fi
+if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_'; then
+  echo "$exe carries debug information" >&2
+  status=1
+fi
+texts() {  # every text in the file, as bytes and as UTF-16
+  x86_64-w64-mingw32-strings -a -e S "$1"
+  x86_64-w64-mingw32-strings -a -e l "$1"
+}
+for dir in "$PWD" "$(pwd -P)"; do
+  if texts "$exe" | grep -qF "$dir"; then
+    echo "$exe names the build folder $dir:" >&2
+    texts "$exe" | grep -F "$dir" | head -5 >&2
+    status=1
+  fi
+done
 ((status == 0)) || exit 1
 
-echo "Built build-windows/vantrel.exe (imports only Windows system DLLs)"
+echo "Built $exe ($size bytes, stripped; imports only Windows system DLLs)"

@@ -10,7 +10,8 @@ packages=(g++ cmake make pkg-config qt6-base-dev libqscintilla2-qt6-dev
           libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev fontconfig)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xdotool x11-utils libx11-dev iproute2 util-linux procps
-             clang libfuzzer-14-dev libclang-rt-14-dev)
+             clang libfuzzer-14-dev libclang-rt-14-dev
+             dbus-daemon at-spi2-core python3-pyatspi)
 fi
 
 as_root() {

@@ -2,8 +2,10 @@
 // the order of its lifecycle events.
 #include "app/main_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_texts.h"
 #include "platform/qt/keyword_box.h"
 #include "platform/qt/ui_thread_qt.h"
 #include "platform/ui_thread.h"
@@ -137,6 +140,54 @@ TEST_F(MainWindowTest, WindowIsFixedCentredAndCaptioned) {
   const QRect area = window->screen()->availableGeometry();
   EXPECT_EQ(window->pos(), QPoint(area.x() + (area.width() - 684) / 2,
                                   area.y() + (area.height() - 385) / 2));
+}
+
+TEST_F(MainWindowTest, WindowCarriesTheProgramIconInEverySize) {
+  const QIcon icon = window->windowIcon();
+  std::vector<int> sides;
+  for (const QSize& size : icon.availableSizes()) {
+    EXPECT_EQ(size.width(), size.height());
+    sides.push_back(size.width());
+  }
+  EXPECT_EQ(sides, (std::vector<int>{16, 24, 32, 48, 256}));
+  EXPECT_EQ(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
+}
+
+// What assistive technology is told about each control (the AT-SPI test
+// in tests/accessibility reads the same over the accessibility bus).
+TEST_F(MainWindowTest, ScreenReadersNameEveryControl) {
+  struct Row {
+    const char* control;
+    QAccessible::Role role;
+    const char* name;
+    const char* label;  // the label that names it, or nullptr
+  };
+  const Row rows[] = {
+      {"按钮1", QAccessible::Button, "开始采集", nullptr},
+      {"按钮2", QAccessible::Button, "停止采集", nullptr},
+      {"按钮3", QAccessible::Button, "去重复", nullptr},
+      {"按钮4", QAccessible::Button, "保存", nullptr},
+      {"按钮5", QAccessible::Button, "导入", nullptr},
+      {"按钮6", QAccessible::Button, "导出", nullptr},
+      {"编辑框2", QAccessible::EditableText, app::kKeywordListName, nullptr},
+      {"编辑框1", QAccessible::EditableText, app::kMustContainCaption, "标签2"},
+      {"编辑框3", QAccessible::EditableText, app::kMustNotContainCaption, "标签3"},
+      {"编辑框4", QAccessible::EditableText, app::kInformationName, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.control);
+    QWidget* widget = control<QWidget>(row.control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), row.role);
+    EXPECT_EQ(accessible->text(QAccessible::Name), u(row.name));
+    if (row.label == nullptr) continue;
+    // Labelled by its label first (then by the group box around it).
+    EXPECT_EQ(control<QLabel>(row.label)->buddy(), widget);
+    const auto labels = accessible->relations(QAccessible::Label);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().first->object(), control<QLabel>(row.label));
+  }
 }
 
 TEST_F(MainWindowTest, InformationAndCreditTextsLookAsIntended) {
