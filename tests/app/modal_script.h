@@ -2,9 +2,11 @@
 // command shows while it runs on the UI thread, and records what each one
 // looked like. A poll timer finds the active modal widget; each answer is
 // posted from it so that an answer that opens a nested box (the overwrite
-// question of the save dialog) lets the poll go on. A modal widget that no
-// answer is left for is recorded as unexpected and dismissed, so a test
-// never hangs.
+// question of the save dialog) lets the poll go on. The file dialog's own
+// boxes (replace an existing file?, a folder or file that does not exist)
+// are answered Yes (or OK) without an answer of the script, and counted in
+// dialogQuestions. A modal widget that no answer is left for is recorded
+// as unexpected and dismissed, so a test never hangs.
 #pragma once
 
 #include <QApplication>
@@ -108,20 +110,36 @@ class ModalScript {
 
   std::vector<SeenBox> boxes;
   std::vector<SeenDialog> dialogs;
+  int dialogQuestions = 0;
   int unexpected = 0;
 
  private:
   void tick() {
     QWidget* w = QApplication::activeModalWidget();
     if (w == nullptr || w == pending_ || busy_.contains(w)) return;
-    record(w);
     pending_ = w;
     Answer answer = [this](QWidget* x) { dismiss(x); };
-    if (!answers_.empty()) {
-      answer = std::move(answers_.front());
-      answers_.pop_front();
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box != nullptr && qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr) {
+      ++dialogQuestions;
+      answer = [](QWidget* x) {
+        auto* question = qobject_cast<QMessageBox*>(x);
+        QAbstractButton* yes = question->button(QMessageBox::Yes);
+        if (yes == nullptr) yes = question->button(QMessageBox::Ok);
+        if (yes != nullptr) {
+          yes->click();
+        } else {
+          question->close();
+        }
+      };
     } else {
-      ++unexpected;
+      record(w);
+      if (!answers_.empty()) {
+        answer = std::move(answers_.front());
+        answers_.pop_front();
+      } else {
+        ++unexpected;
+      }
     }
     QPointer<QWidget> target(w);
     QTimer::singleShot(0, [this, target, answer] {
