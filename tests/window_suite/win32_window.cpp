@@ -126,10 +126,13 @@ class Win32WindowUnderTest final : public WindowUnderTest {
     handlers.importList = listcmd::importList;
     handlers.exportList = listcmd::exportList;
     handlers.created = listcmd::holdWordFile;
-    window_ = std::make_unique<MainWindow>(std::move(handlers),
-                                           WindowTexts{"说明", "Vantrel"});
+    window_ = std::make_unique<MainWindow>(std::move(handlers), WindowTexts{"说明", "Vantrel"});
+    // The native window leaves installing itself to its owner, as the
+    // program's composition root does.
+    platform::installWindow(window_.get());
   }
   ~Win32WindowUnderTest() override {
+    platform::installWindow(nullptr);
     window_.reset();
     listcmd::releaseWordFile();
     // Drop whatever the destroyed window left queued (WM_QUIT included).
@@ -219,6 +222,7 @@ class Win32WindowUnderTest final : public WindowUnderTest {
   void answerDialog(HWND dialog, std::deque<Answer>& answers) {
     ShownDialog seen;
     const std::wstring title = windowText(dialog);
+    // The standard titles of Wine's dialogs in Chinese.
     if (title == L"打开") seen.kind = platform::FileDialogKind::Open;
     if (title == L"另存为") seen.kind = platform::FileDialogKind::Save;
     wchar_t folder[MAX_PATH] = {};
