@@ -30,6 +30,8 @@ struct SeenBox {
   std::string text;  // UTF-8
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool hasCancel = false;
+  std::string okLabel;
+  std::string cancelLabel;
   bool ownerless = false;
   bool applicationModal = false;
 };
@@ -156,8 +158,13 @@ class ModalScript {
 
   void record(QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      const auto label = [box](QMessageBox::StandardButton which) {
+        QAbstractButton* button = box->button(which);
+        return button != nullptr ? button->text().toStdString() : std::string();
+      };
       boxes.push_back(SeenBox{box->windowTitle().toStdString(), box->text().toStdString(),
                               box->icon(), box->button(QMessageBox::Cancel) != nullptr,
+                              label(QMessageBox::Ok), label(QMessageBox::Cancel),
                               box->parentWidget() == nullptr,
                               box->windowModality() == Qt::ApplicationModal});
     } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "listcmd/list_commands.h"
 #include "listcmd/word_file.h"
 #include "platform/qt/ui_thread_qt.h"
 #include "tests/app/modal_script.h"
@@ -40,13 +39,7 @@ class QtWindowUnderTest final : public WindowUnderTest {
   QtWindowUnderTest() {
     testsupport::ensureQtApp();
     platform::initUiThread();
-    platform::WindowHandlers handlers;
-    handlers.deduplicateList = listcmd::deduplicateList;
-    handlers.saveList = listcmd::saveList;
-    handlers.importList = listcmd::importList;
-    handlers.exportList = listcmd::exportList;
-    handlers.created = listcmd::holdWordFile;
-    window_ = std::make_unique<app::MainWindow>(handlers);
+    window_ = std::make_unique<app::MainWindow>(listCommandHandlers());
   }
   ~QtWindowUnderTest() override {
     window_.reset();

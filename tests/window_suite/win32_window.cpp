@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "listcmd/list_commands.h"
 #include "listcmd/word_file.h"
 #include "platform/ui_thread.h"
 #include "platform/win32/ui_thread_win32.h"
@@ -120,13 +119,7 @@ class Win32WindowUnderTest final : public WindowUnderTest {
     static const bool once = (unmanagedWindows(), true);
     (void)once;
     platform::initUiThread();
-    platform::WindowHandlers handlers;
-    handlers.deduplicateList = listcmd::deduplicateList;
-    handlers.saveList = listcmd::saveList;
-    handlers.importList = listcmd::importList;
-    handlers.exportList = listcmd::exportList;
-    handlers.created = listcmd::holdWordFile;
-    window_ = std::make_unique<MainWindow>(std::move(handlers), WindowTexts{"说明", "Vantrel"});
+    window_ = std::make_unique<MainWindow>(listCommandHandlers(), WindowTexts{"说明", "Vantrel"});
     // The native window leaves installing itself to its owner, as the
     // program's composition root does.
     platform::installWindow(window_.get());

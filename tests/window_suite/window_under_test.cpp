@@ -2,12 +2,25 @@
 
 #include <filesystem>
 
+#include "listcmd/list_commands.h"
+#include "listcmd/word_file.h"
+
 namespace windowsuite {
 namespace {
 
 const std::string kQuestion = "是否清空现有内容？";
 
 }  // namespace
+
+platform::WindowHandlers listCommandHandlers() {
+  platform::WindowHandlers handlers;
+  handlers.deduplicateList = listcmd::deduplicateList;
+  handlers.saveList = listcmd::saveList;
+  handlers.importList = listcmd::importList;
+  handlers.exportList = listcmd::exportList;
+  handlers.created = listcmd::holdWordFile;
+  return handlers;
+}
 
 void ListCommandsTest::SetUp() {
   const std::string missing = backendMissing();

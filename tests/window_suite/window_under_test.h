@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "platform/window_handlers.h"
 #include "tests/support/common.h"
 #include "text/text.h"
 
@@ -154,6 +155,10 @@ class WindowUnderTest {
   }
   std::vector<Answer> answers_;
 };
+
+// What a real window's buttons call here: the four list commands, and
+// word.txt held from its creation on, as in the program.
+platform::WindowHandlers listCommandHandlers();
 
 // Builds the backend's window with the four list commands bound to its
 // buttons and word.txt held as at start-up. Destroying it closes the
