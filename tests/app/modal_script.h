@@ -68,27 +68,9 @@ class ModalScript {
     return *this;
   }
   // Types path into the dialog's file-name field and confirms.
-  ModalScript& choose(const std::string& path) {
-    answers_.push_back([this, path](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-      if (edit == nullptr) return dismiss(w);
-      edit->setText(QString::fromStdString(path));
-      static_cast<QDialog*>(dialog)->accept();  // public there, virtual
-    });
-    return *this;
-  }
+  ModalScript& choose(const std::string& path) { return type(path, true); }
   // Types name into the dialog's file-name field, then cancels.
-  ModalScript& typeThenCancel(const std::string& name) {
-    answers_.push_back([this, name](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-      if (edit == nullptr) return dismiss(w);
-      edit->setText(QString::fromStdString(name));
-      dialog->reject();
-    });
-    return *this;
-  }
+  ModalScript& typeThenCancel(const std::string& name) { return type(name, false); }
   ModalScript& cancelDialog() {
     answers_.push_back([this](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -184,6 +166,21 @@ class ModalScript {
       seen.applicationModal = dialog->windowModality() == Qt::ApplicationModal;
       dialogs.push_back(seen);
     }
+  }
+
+  ModalScript& type(const std::string& name, bool confirm) {
+    answers_.push_back([this, name, confirm](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (edit == nullptr) return dismiss(w);
+      edit->setText(QString::fromStdString(name));
+      if (confirm) {
+        static_cast<QDialog*>(dialog)->accept();  // public there, virtual
+      } else {
+        dialog->reject();
+      }
+    });
+    return *this;
   }
 
   void dismiss(QWidget* w) {
