@@ -2,9 +2,11 @@
 // command shows while it runs on the UI thread, and records what each one
 // looked like. A poll timer finds the active modal widget; each answer is
 // posted from it so that an answer that opens a nested box (the overwrite
-// question of the save dialog) lets the poll go on. A modal widget that no
-// answer is left for is recorded as unexpected and dismissed, so a test
-// never hangs.
+// question of the save dialog) lets the poll go on. The file dialog's own
+// boxes (replace an existing file?, a folder or file that does not exist)
+// are answered Yes (or OK) without an answer of the script, and counted in
+// dialogQuestions. A modal widget that no answer is left for is recorded
+// as unexpected and dismissed, so a test never hangs.
 #pragma once
 
 #include <QApplication>
@@ -28,6 +30,8 @@ struct SeenBox {
   std::string text;  // UTF-8
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool hasCancel = false;
+  std::string okLabel;
+  std::string cancelLabel;
   bool ownerless = false;
   bool applicationModal = false;
 };
@@ -64,27 +68,9 @@ class ModalScript {
     return *this;
   }
   // Types path into the dialog's file-name field and confirms.
-  ModalScript& choose(const std::string& path) {
-    answers_.push_back([this, path](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-      if (edit == nullptr) return dismiss(w);
-      edit->setText(QString::fromStdString(path));
-      static_cast<QDialog*>(dialog)->accept();  // public there, virtual
-    });
-    return *this;
-  }
+  ModalScript& choose(const std::string& path) { return type(path, true); }
   // Types name into the dialog's file-name field, then cancels.
-  ModalScript& typeThenCancel(const std::string& name) {
-    answers_.push_back([this, name](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-      if (edit == nullptr) return dismiss(w);
-      edit->setText(QString::fromStdString(name));
-      dialog->reject();
-    });
-    return *this;
-  }
+  ModalScript& typeThenCancel(const std::string& name) { return type(name, false); }
   ModalScript& cancelDialog() {
     answers_.push_back([this](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -108,20 +94,36 @@ class ModalScript {
 
   std::vector<SeenBox> boxes;
   std::vector<SeenDialog> dialogs;
+  int dialogQuestions = 0;
   int unexpected = 0;
 
  private:
   void tick() {
     QWidget* w = QApplication::activeModalWidget();
     if (w == nullptr || w == pending_ || busy_.contains(w)) return;
-    record(w);
     pending_ = w;
     Answer answer = [this](QWidget* x) { dismiss(x); };
-    if (!answers_.empty()) {
-      answer = std::move(answers_.front());
-      answers_.pop_front();
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box != nullptr && qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr) {
+      ++dialogQuestions;
+      answer = [](QWidget* x) {
+        auto* question = qobject_cast<QMessageBox*>(x);
+        QAbstractButton* yes = question->button(QMessageBox::Yes);
+        if (yes == nullptr) yes = question->button(QMessageBox::Ok);
+        if (yes != nullptr) {
+          yes->click();
+        } else {
+          question->close();
+        }
+      };
     } else {
-      ++unexpected;
+      record(w);
+      if (!answers_.empty()) {
+        answer = std::move(answers_.front());
+        answers_.pop_front();
+      } else {
+        ++unexpected;
+      }
     }
     QPointer<QWidget> target(w);
     QTimer::singleShot(0, [this, target, answer] {
@@ -138,8 +140,13 @@ class ModalScript {
 
   void record(QWidget* w) {
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      const auto label = [box](QMessageBox::StandardButton which) {
+        QAbstractButton* button = box->button(which);
+        return button != nullptr ? button->text().toStdString() : std::string();
+      };
       boxes.push_back(SeenBox{box->windowTitle().toStdString(), box->text().toStdString(),
                               box->icon(), box->button(QMessageBox::Cancel) != nullptr,
+                              label(QMessageBox::Ok), label(QMessageBox::Cancel),
                               box->parentWidget() == nullptr,
                               box->windowModality() == Qt::ApplicationModal});
     } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
@@ -159,6 +166,21 @@ class ModalScript {
       seen.applicationModal = dialog->windowModality() == Qt::ApplicationModal;
       dialogs.push_back(seen);
     }
+  }
+
+  ModalScript& type(const std::string& name, bool confirm) {
+    answers_.push_back([this, name, confirm](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (edit == nullptr) return dismiss(w);
+      edit->setText(QString::fromStdString(name));
+      if (confirm) {
+        static_cast<QDialog*>(dialog)->accept();  // public there, virtual
+      } else {
+        dialog->reject();
+      }
+    });
+    return *this;
   }
 
   void dismiss(QWidget* w) {

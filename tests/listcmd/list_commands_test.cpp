@@ -1,88 +1,61 @@
-// The four list commands on the in-memory window: the list they read and
-// write, the files, the messages they show and the dialog settings they
-// ask for. What the Qt window makes of the messages and the dialog is
-// tested in tests/app.
-#include "listcmd/list_commands.h"
-
+// The four list commands as the user meets them on a window: the list they
+// read and write, the files, the messages they show, the file dialog's
+// settings and the cancel paths. Written once against the window under
+// test; runs on the in-memory window, the Qt window and the native
+// Windows window (tests/window_suite/window_under_test.h).
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "listcmd/list_messages.h"
 #include "listcmd/word_file.h"
 #include "platform/files.h"
-#include "platform/memory/memory_ui_thread.h"
-#include "platform/memory/memory_window.h"
 #include "tests/support/common.h"
+#include "tests/window_suite/window_under_test.h"
 #ifndef _WIN32
 #include "tests/support/process.h"
 #endif
-#include "text/gbk.h"
 
-namespace listcmd {
+namespace windowsuite {
 namespace {
 
-using platform::Box;
-using platform::FileDialogKind;
-using platform::MessageButtons;
 using testsupport::readFile;
 using testsupport::writeFile;
+using Texts = std::vector<std::string>;
 
 const std::string kWarning =
     "如果关键词较多，去重过程比较慢，界面可能出现假死情况，请勿操作其他事情，等待完成！";
 const std::string kQuestion = "是否清空现有内容？";
+const std::string kJixie = "\xBB\xFA\xD0\xB5";  // 机械 in GBK
 
-class ListCommandsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::memory::initUiThread();
-    ASSERT_FALSE(scratch_.path().empty());
-    dir_ = scratch_.path().string();
-    window_ = std::make_unique<platform::memory::MemoryWindow>();
-    holdWordFile();  // what the window's created event does
+std::string saved(bool written, const std::string& where) {
+  return std::string("保存结果：") + (written ? "真" : "假") + "\n" + where;
+}
+
+// word.txt in the program's directory, as the Save message names it.
+std::string wordFile() { return platform::programDirectory() + kDirectorySeparator + "word.txt"; }
+
+bool isAbsolute(const std::string& path) {
+  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+         (path.size() > 1 && path[1] == ':');
+}
+
+// The path a dialog offered: its file-name field, completed by its folder
+// where the field holds the name alone.
+std::string offeredPath(const ShownDialog& dialog) {
+  if (dialog.offeredName.empty() || isAbsolute(dialog.offeredName)) return dialog.offeredName;
+  return dialog.folder + kDirectorySeparator + dialog.offeredName;
+}
+
+// Checks a setting where the backend can show it.
+template <typename T, typename U>
+void expectWhereShown(const std::optional<T>& shown, const U& expected) {
+  if (shown) {
+    EXPECT_EQ(*shown, expected);
   }
-
-  void TearDown() override {
-    releaseWordFile();
-    window_.reset();
-  }
-
-  // Runs a command with the given answers and returns the messages it
-  // showed (as UTF-8); every answer must have been used, none missing.
-  std::vector<std::string> run(void (*command)(), std::vector<bool> messageAnswers,
-                               std::vector<std::optional<std::string>> dialogAnswers = {}) {
-    window_->messages.clear();
-    window_->dialogs.clear();
-    window_->messageAnswers.assign(messageAnswers.begin(), messageAnswers.end());
-    window_->dialogAnswers.assign(dialogAnswers.begin(), dialogAnswers.end());
-    command();
-    EXPECT_EQ(window_->unexpected, 0);
-    EXPECT_TRUE(window_->messageAnswers.empty());
-    EXPECT_TRUE(window_->dialogAnswers.empty());
-    window_->unexpected = 0;
-    std::vector<std::string> shown;
-    for (const auto& message : window_->messages) {
-      shown.push_back(text::gbkToDisplay(message.text));
-      EXPECT_EQ(message.buttons, shown.back() == kQuestion ? MessageButtons::OkCancel
-                                                           : MessageButtons::Ok);
-    }
-    return shown;
-  }
-
-  std::string list() { return window_->boxText(Box::KeywordList); }
-  void setList(const std::string& gbk) { window_->replaceBoxText(Box::KeywordList, gbk); }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  static std::string saved(bool written, const std::string& where) {
-    return std::string("保存结果：") + (written ? "真" : "假") + "\r\n" + where;
-  }
-
-  testsupport::TempDir scratch_{"vt_listcmd_"};
-  std::string dir_;
-  std::unique_ptr<platform::memory::MemoryWindow> window_;
-};
+}
 
 TEST_F(ListCommandsTest, DeduplicateWarnsThenReportsTheCount) {
   struct Row {
@@ -94,14 +67,14 @@ TEST_F(ListCommandsTest, DeduplicateWarnsThenReportsTheCount) {
   const std::vector<Row> rows = {
       {"a b a A", "a\r\nb\r\na\r\nA", "a\r\nb\r\nA\r\n", "去重完毕,共获取到：3个关键词"},
       {"empty list", "", "", "去重完毕,共获取到：0个关键词"},
-      {"GBK lines, empty lines", "\xBB\xFA\xD0\xB5\r\n\r\n\xBB\xFA\xD0\xB5\r\n\r\n",
-       "\xBB\xFA\xD0\xB5\r\n\r\n", "去重完毕,共获取到：2个关键词"},
+      {"GBK lines, empty lines", kJixie + "\r\n\r\n" + kJixie + "\r\n\r\n", kJixie + "\r\n\r\n",
+       "去重完毕,共获取到：2个关键词"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     setList(row.list);
-    EXPECT_EQ(run(deduplicateList, {true, true}),
-              (std::vector<std::string>{kWarning, row.report}));
+    window().ok().ok();
+    EXPECT_EQ(press(Command::Deduplicate), (Texts{kWarning, row.report}));
     EXPECT_EQ(list(), row.result);
   }
 }
@@ -110,40 +83,50 @@ TEST_F(ListCommandsTest, DeduplicateWarnsThenReportsTheCount) {
 // an export onto it fails and an import of it appends nothing; Save lets
 // go of it, and from then on both work. A failing save keeps the file.
 TEST_F(ListCommandsTest, WordTxtIsHeldUntilTheFirstSave) {
-  const std::string word = wordFilePath();
-  ASSERT_TRUE(wordFileHeld());
+  const std::string word = wordFile();
+  ASSERT_TRUE(listcmd::wordFileHeld());
   writeFile(word, "old\r\n");  // through a handle of another "process"
+  // A real dialog asks before replacing the existing word.txt.
+  const int replaceQuestions = kBackend.realFileDialog ? 1 : 0;
 
   setList("x\r\n");
-  EXPECT_EQ(run(exportList, {true}, {word}), (std::vector<std::string>{saved(false, word)}));
+  window().choose(word).ok();
+  EXPECT_EQ(press(Command::Export), Texts{saved(false, word)});
+  EXPECT_EQ(window().dialogQuestions, replaceQuestions);
   EXPECT_EQ(readFile(word), "old\r\n");
-  run(importList, {false}, {word});
+  window().cancel().choose(word);
+  press(Command::Import);
   EXPECT_EQ(list(), "x\r\n") << "nothing appended from a held file";
 
   setList("");
   for (int save = 1; save <= 2; ++save) {
     SCOPED_TRACE(save);
-    EXPECT_EQ(run(saveList, {true}), (std::vector<std::string>{saved(true, word)}));
+    window().ok();
+    EXPECT_EQ(press(Command::Save), Texts{saved(true, word)});
     EXPECT_EQ(readFile(word), "");
-    EXPECT_FALSE(wordFileHeld());
+    EXPECT_FALSE(listcmd::wordFileHeld());
   }
 
-  setList("\xBB\xFA\xD0\xB5\r\nb");
-  EXPECT_EQ(run(exportList, {true}, {word}), (std::vector<std::string>{saved(true, word)}));
-  EXPECT_EQ(readFile(word), "\xBB\xFA\xD0\xB5\r\nb");
-  run(importList, {false}, {word});
-  EXPECT_EQ(list(), "\xBB\xFA\xD0\xB5\r\nb\xBB\xFA\xD0\xB5\r\nb");
+  setList(kJixie + "\r\nb");
+  window().choose(word).ok();
+  EXPECT_EQ(press(Command::Export), Texts{saved(true, word)});
+  EXPECT_EQ(window().dialogQuestions, replaceQuestions);
+  EXPECT_EQ(readFile(word), kJixie + "\r\nb");
+  window().cancel().choose(word);
+  press(Command::Import);
+  EXPECT_EQ(list(), kJixie + "\r\nb" + kJixie + "\r\nb");
 
 #ifndef _WIN32  // Windows has no per-process file-size limit to stand in for a full disk.
   // A save that fails part-way (the file-size limit stands in for a full
   // disk) reports "假" and leaves the last saved content whole.
   setList(std::string(200000, 'k'));
+  window().ok();
   {
     const testsupport::FileSizeLimit limit(4096);
     ASSERT_TRUE(limit.active());
-    EXPECT_EQ(run(saveList, {true}), (std::vector<std::string>{saved(false, word)}));
+    EXPECT_EQ(press(Command::Save), Texts{saved(false, word)});
   }
-  EXPECT_EQ(readFile(word), "\xBB\xFA\xD0\xB5\r\nb");
+  EXPECT_EQ(readFile(word), kJixie + "\r\nb");
 #endif
 }
 
@@ -167,72 +150,131 @@ TEST_F(ListCommandsTest, ImportAppendsTheFileAsItStands) {
     SCOPED_TRACE(row.label);
     setList(row.list);
     writeFile(path("in.txt"), row.file);
-    std::vector<bool> answers;
-    if (!row.list.empty()) answers.push_back(row.clear);
-    const std::vector<std::string> shown = run(importList, answers, {path("in.txt")});
-    EXPECT_EQ(shown, row.list.empty() ? std::vector<std::string>{}
-                                      : std::vector<std::string>{kQuestion})
+    if (!row.list.empty()) row.clear ? window().ok() : window().cancel();
+    window().choose(path("in.txt"));
+    EXPECT_EQ(press(Command::Import), row.list.empty() ? Texts{} : Texts{kQuestion})
         << "asked only for a non-empty list";
     EXPECT_EQ(list(), row.result);
   }
 }
 
 TEST_F(ListCommandsTest, ImportCancelledOrOfAMissingFileAppendsNothing) {
+  writeFile(path("in.txt"), "c\r\n");
+  enum Box { Ok, Cancel, Close };
   struct Row {
     const char* label;
-    bool clear;
-    std::optional<std::string> chosen;
+    Box answer;
+    bool missingFile;  // else the dialog is cancelled
     std::string result;
   };
   const std::vector<Row> rows = {
-      {"OK, then cancel the dialog: list stays empty", true, std::nullopt, ""},
-      {"Cancel, then cancel the dialog", false, std::nullopt, "a\r\n"},
-      {"a file that is not there", false, path("missing.txt"), "a\r\n"},
+      {"OK, then cancel the dialog: list stays empty", Ok, false, ""},
+      {"Cancel, then cancel the dialog", Cancel, false, "a\r\n"},
+      {"closing the box counts as Cancel", Close, false, "a\r\n"},
+      {"a file that is not there", Cancel, true, "a\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     setList("a\r\n");
-    EXPECT_EQ(run(importList, {row.clear}, {row.chosen}), std::vector<std::string>{kQuestion});
+    if (row.answer == Ok) window().ok();
+    if (row.answer == Cancel) window().cancel();
+    if (row.answer == Close) window().closeBox();
+    if (row.missingFile) {
+      window().choose(path("missing.txt"));
+      // A real dialog refuses it and stays open.
+      if (kBackend.realFileDialog) window().cancelDialog();
+    } else {
+      window().cancelDialog();
+    }
+    EXPECT_EQ(press(Command::Import), Texts{kQuestion});
     EXPECT_EQ(list(), row.result);
   }
 }
 
 TEST_F(ListCommandsTest, ExportWritesTheListBytesExactly) {
-  const std::string gbk = "\xBB\xFA\xD0\xB5\r\n\xA1\xA1 x\r\n\r\nlast";
+  const std::string gbk = kJixie + "\r\n\xA1\xA1 x\r\n\r\nlast";
   setList(gbk);
-  EXPECT_EQ(run(exportList, {true}, {path("out.txt")}),
-            (std::vector<std::string>{saved(true, path("out.txt"))}));
+  window().choose(path("out.txt")).ok();
+  EXPECT_EQ(press(Command::Export), Texts{saved(true, path("out.txt"))});
   EXPECT_EQ(readFile(path("out.txt")), gbk) << "GBK, CR LF, no byte-order mark, nothing added";
   EXPECT_EQ(list(), gbk);
 
-  EXPECT_TRUE(run(exportList, {}, {std::nullopt}).empty()) << "a cancelled export is silent";
-  EXPECT_TRUE(run(exportList, {true}, {path("no/such/folder.txt")}) ==
-              std::vector<std::string>{saved(false, path("no/such/folder.txt"))});
+  window().cancelDialog();
+  EXPECT_EQ(press(Command::Export), Texts{}) << "a cancelled export is silent";
 }
 
-// Both commands that show the dialog open it in the program's directory
-// with the list file filter; the export sets the default extension, which
-// the window keeps for opening too.
-TEST_F(ListCommandsTest, DialogsAskForTheirKindFolderAndFilter) {
+// A folder that does not exist: a real dialog refuses it and stays open; the
+// in-memory window hands the path on and the write fails.
+TEST_F(ListCommandsTest, ExportIntoAMissingFolderWritesNothing) {
+  const std::string target = path("missing/out.txt");
   setList("k\r\n");
-  run(exportList, {}, {std::nullopt});
-  run(importList, {false}, {std::nullopt});
-  ASSERT_EQ(window_->dialogs.size(), 1u);
-  const auto& open = window_->dialogs[0];
-  EXPECT_EQ(open.kind, FileDialogKind::Open);
-  EXPECT_EQ(open.folder, platform::programDirectory());
-  EXPECT_EQ(open.filter, kListFileFilter);
-  EXPECT_EQ(open.defaultExtension, "txt");
+  window().choose(target);
+  if (kBackend.realFileDialog) {
+    window().cancelDialog();
+    EXPECT_EQ(press(Command::Export), Texts{});
+    EXPECT_EQ(window().dialogs.size(), 2u) << "the dialog is still there after its warning";
+  } else {
+    window().ok();
+    EXPECT_EQ(press(Command::Export), Texts{saved(false, target)});
+  }
+  EXPECT_FALSE(platform::fileExists(path("missing")));
+}
 
-  window_->dialogAnswers.push_back(std::nullopt);
-  exportList();
-  ASSERT_EQ(window_->dialogs.size(), 2u);
-  const auto& save = window_->dialogs[1];
-  EXPECT_EQ(save.kind, FileDialogKind::Save);
-  EXPECT_EQ(save.folder, platform::programDirectory());
-  EXPECT_EQ(save.filter, kListFileFilter);
-  EXPECT_EQ(save.defaultExtension, kDefaultExtension);
+// The one dialog keeps its settings: the export sets the default extension
+// (which stays for opening too) and the chosen path comes back in the
+// file-name field of the next dialog, of either kind.
+TEST_F(ListCommandsTest, FileDialogSettingsPersistBetweenUses) {
+  const Texts entries{"文本文件(*.txt)", "所有文件(*.*)"};
+  const std::string filter = "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*";
+  // What the dialog makes of a name typed without an extension.
+  const std::string chosen = path("typed") + (kBackend.realFileDialog ? ".txt" : "");
+  setList("k\r\n");
+  window().choose(path("typed")).ok();
+  EXPECT_EQ(press(Command::Export), Texts{saved(true, chosen)});
+  EXPECT_EQ(readFile(chosen), "k\r\n");
+  ASSERT_EQ(window().dialogs.size(), 1u);
+  const ShownDialog save = window().dialogs[0];
+  expectWhereShown(save.kind, platform::FileDialogKind::Save);
+  EXPECT_EQ(save.filterEntries, entries);
+  EXPECT_EQ(save.selectedEntry, 0);
+  expectWhereShown(save.filter, filter);
+  expectWhereShown(save.defaultExtension, "txt");
+
+  window().cancel().cancelDialog();
+  press(Command::Import);
+  ASSERT_EQ(window().dialogs.size(), 1u);
+  const ShownDialog open = window().dialogs[0];
+  expectWhereShown(open.kind, platform::FileDialogKind::Open);
+  EXPECT_EQ(offeredPath(open), chosen);
+  EXPECT_EQ(open.filterEntries, entries);
+  EXPECT_EQ(open.selectedEntry, 0);
+  expectWhereShown(open.filter, filter);
+  expectWhereShown(open.defaultExtension, "txt");
+}
+
+TEST_F(ListCommandsTest, FirstDialogOpensInTheProgramDirectory) {
+  // The Qt window's dialog lives as long as the process: run on its own
+  // (as CTest does), nothing was chosen before; in a shared run an earlier
+  // test may have chosen a path, which then takes precedence. A name typed
+  // into a cancelled dialog is never offered again.
+  setList("k\r\n");
+  window().typeThenCancel("typed-then-cancelled");
+  press(Command::Export);
+  ASSERT_EQ(window().dialogs.size(), 1u);
+  const ShownDialog save = window().dialogs[0];
+  if (save.offeredName.empty()) {
+    EXPECT_EQ(save.folder, platform::programDirectory());
+  }
+  setList("");
+  window().cancelDialog();
+  press(Command::Import);
+  ASSERT_EQ(window().dialogs.size(), 1u);
+  const ShownDialog& open = window().dialogs[0];
+  EXPECT_EQ(open.offeredName.find("typed-then-cancelled"), std::string::npos);
+  if (open.offeredName.empty()) {
+    EXPECT_EQ(open.folder, platform::programDirectory());
+  }
 }
 
 }  // namespace
-}  // namespace listcmd
+}  // namespace windowsuite
