@@ -121,9 +121,11 @@ TEST_F(ListCommandsTest, WordTxtIsHeldUntilTheFirstSave) {
   EXPECT_EQ(list(), "x\r\n") << "nothing appended from a held file";
 
   setList("");
+  // Save names word.txt with the system's separator (a backslash on Windows).
+  const std::string shown = platform::programDirectory() + platform::pathSeparator() + "word.txt";
   for (int save = 1; save <= 2; ++save) {
     SCOPED_TRACE(save);
-    EXPECT_EQ(run(saveList, {true}), (std::vector<std::string>{saved(true, word)}));
+    EXPECT_EQ(run(saveList, {true}), (std::vector<std::string>{saved(true, shown)}));
     EXPECT_EQ(readFile(word), "");
     EXPECT_FALSE(wordFileHeld());
   }
@@ -141,7 +143,7 @@ TEST_F(ListCommandsTest, WordTxtIsHeldUntilTheFirstSave) {
   {
     const testsupport::FileSizeLimit limit(4096);
     ASSERT_TRUE(limit.active());
-    EXPECT_EQ(run(saveList, {true}), (std::vector<std::string>{saved(false, word)}));
+    EXPECT_EQ(run(saveList, {true}), (std::vector<std::string>{saved(false, shown)}));
   }
   EXPECT_EQ(readFile(word), "\xBB\xFA\xD0\xB5\r\nb");
 #endif
