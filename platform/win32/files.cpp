@@ -277,9 +277,9 @@ bool writeWholeFile(const std::string& path, std::string_view bytes) {
       attributes = found;
       break;
     }
+    // Held, or gone meanwhile (look again): either only for a while.
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) continue;  // gone meanwhile: look again
-    if (!isHoldError(error) || !wait.pause()) return false;
+    if ((error != ERROR_FILE_NOT_FOUND && !isHoldError(error)) || !wait.pause()) return false;
   }
   return replaceFileContent(*target, bytes, guard, attributes, wait);
 }

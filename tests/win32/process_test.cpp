@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/shell_open.h"
 #include "platform/win32/wide_text.h"
+#include "tests/platform/files_fixture.h"
 #include "tests/win32/scratch.h"
 
 namespace {
@@ -53,9 +54,9 @@ TEST(ShellOpenTest, OpensAChineseNamedFileFromAWorkerThread) {
 }
 
 // The home page at exit: the program hands the address to the shell and
-// ends the process at once (TerminateProcess). A copy of this program
-// does exactly that with an address of a protocol registered for the test
-// user, whose handler leaves a marker file holding the address: the
+// ends the process at once (TerminateProcess). This program, started
+// again, does exactly that with an address of a protocol registered for
+// the test, whose handler leaves a marker file holding the address: the
 // marker proves the handler was started before the process was gone.
 constexpr const wchar_t* kOpenAndEnd = L"VT_OPEN_ADDRESS_AND_END";
 
@@ -115,24 +116,12 @@ TEST(ShellOpenTest, TheHandlerStartsEvenWhenTheProcessEndsRightAfter) {
   ASSERT_TRUE(protocol.ok());
   const std::wstring address = scheme + L"://home/";
 
-  wchar_t self[4096];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, 4096), 0u);
-  std::wstring command =
-      L"\"" + std::wstring(self) + L"\" --gtest_filter=ShellOpenTest.ChildOpensTheAddressAndEndsAtOnce";
-  ASSERT_TRUE(SetEnvironmentVariableW(kOpenAndEnd, address.c_str()));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      nullptr, &startup, &process);
-  SetEnvironmentVariableW(kOpenAndEnd, nullptr);
-  ASSERT_TRUE(started);
-  DWORD exitCode = 0;
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(exitCode, 7u) << "ended by TerminateProcess right after the call";
+  EXPECT_EQ(files_fixture::runProgram(files_fixture::thisProgram(),
+                                      "ShellOpenTest.ChildOpensTheAddressAndEndsAtOnce",
+                                      platform::win32::toUtf8(kOpenAndEnd),
+                                      platform::win32::toUtf8(address)),
+            7)
+      << "ended by TerminateProcess right after the call";
 
   ASSERT_TRUE(appears(marker));
   // cmd may still be writing it: wait for the whole line.
