@@ -13,7 +13,7 @@ std::atomic<platform::FileNumber> gHold{0};
 
 }  // namespace
 
-std::string wordFilePath() { return platform::programDirectory() + "/word.txt"; }
+std::string wordFilePath() { return platform::joinPath(platform::programDirectory(), "word.txt"); }
 
 void holdWordFile() {
   const platform::FileNumber number = platform::openSharedReadWrite(wordFilePath());

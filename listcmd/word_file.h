@@ -13,7 +13,8 @@
 
 namespace listcmd {
 
-// The path of word.txt in the program's directory.
+// The path of word.txt in the program's directory, with the system's own
+// separator (the form the Save message shows).
 std::string wordFilePath();
 
 // Opens word.txt and keeps it held; shows nothing when that fails.

@@ -28,10 +28,15 @@ void closeFile(FileNumber number);
 
 // Writes bytes as the whole content of path, allowing no sharing while it
 // writes. The old content stays intact unless every byte was written and
-// flushed (temporary file beside the target, renamed over it). False when
-// the path is empty or names a directory or other non-regular file, the
-// file is held by an open that forbids this, or any step fails. A new file
-// gets mode 0666 less the umask; a replaced one keeps its mode.
+// flushed (temporary file beside the target, put in its place in one
+// step). False when the path is empty or names a directory or other
+// non-regular file, the file is read-only or held by an open of ours,
+// or any step fails. A hold by another program (on Windows, where the
+// system keeps share modes: a virus scanner, the search indexer) is
+// waited out for about a second before the write gives up. A new file
+// gets the system's defaults (POSIX: mode 0666 less the umask); a
+// replaced one keeps its own (POSIX: mode bits; Windows: attributes and
+// permissions).
 bool writeWholeFile(const std::string& path, std::string_view bytes);
 
 // All bytes of path, opened for reading while letting others only read.
@@ -45,5 +50,18 @@ bool fileExists(const std::string& path);
 
 // The folder of the running executable, without a trailing separator.
 std::string programDirectory();
+
+// Makes programDirectory() the current directory; false when the system
+// refuses (the current directory then stays what it was).
+bool enterProgramDirectory();
+
+// This system's separator between a folder and a name in a path: a
+// backslash on Windows, '/' elsewhere.
+char pathSeparator();
+
+// folder and name joined by pathSeparator(), the form in which this system
+// shows a path (C:\app\word.txt on Windows); no second separator when
+// folder already ends with one.
+std::string joinPath(std::string_view folder, std::string_view name);
 
 }  // namespace platform

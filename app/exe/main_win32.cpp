@@ -13,6 +13,7 @@
 #include "app/lifecycle.h"
 #include "app/window_handlers.h"
 #include "app/window_texts.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/ui_thread.h"
 #include "platform/win32/ui_thread_win32.h"
@@ -54,7 +55,13 @@ int runMessageLoop() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::prepareProcess();
-  app::enterProgramDirectory();
+  // Through the wide API, so that a folder named in any language becomes
+  // the current directory. Should the system refuse, nothing depends on
+  // it: word.txt and the dialogs' folder use the full path of the
+  // program's directory. The refusal is left for a debugger to see.
+  if (!platform::enterProgramDirectory()) {
+    OutputDebugStringW(L"Vantrel: the program's folder could not be made the current directory\n");
+  }
   platform::initUiThread();
 
   int code = 0;

@@ -182,6 +182,13 @@ bool writeWholeFile(const std::string& path, std::string_view bytes) {
   if (exists) {
     if (!S_ISREG(st.st_mode)) return false;  // a directory, a device, a pipe
     if (!shareAllows(idOf(st), kWrite, 0)) return false;
+    // The rename needs only the folder's permission, but the file's own
+    // says whether it may be written: a file nobody may write (as on
+    // Windows, where such a file is read-only) or one this user may not
+    // write is refused, even for root, rather than replaced under it.
+    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      return false;
+    }
   }
   return replaceFileContent(target, bytes, exists ? &st : nullptr);
 }
@@ -246,6 +253,19 @@ std::string programDirectory() {
     return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
   }();
   return directory;
+}
+
+bool enterProgramDirectory() {
+  const std::string directory = programDirectory();
+  return ::chdir(directory.empty() ? "/" : directory.c_str()) == 0;
+}
+
+char pathSeparator() { return '/'; }
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  return path.append(name);
 }
 
 }  // namespace platform

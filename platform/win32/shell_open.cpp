@@ -39,9 +39,13 @@ void openAddress(std::string_view utf8Address) {
   // The shell's "open" verb in a normal window. The shell starts the
   // handler and returns; it never waits for the UI thread, so any thread
   // may call. NO_UI: a failure stays silent instead of raising a dialog.
+  // NOASYNC: some handlers (DDE, those the shell activates on a thread of
+  // its own) would otherwise still be starting when the call returns, and
+  // the process ends right after the home page is handed over at exit;
+  // with it the call returns once the handler has been started.
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
   info.lpVerb = L"open";
   info.lpFile = address->c_str();
   info.nShow = SW_SHOWNORMAL;
