@@ -1,19 +1,10 @@
 #include "app/lifecycle.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/files.h"
 #include "platform/shell_open.h"
 
 namespace app {
-
-void enterProgramDirectory() {
-  const std::string directory = platform::programDirectory();
-  std::error_code ignored;
-  if (!directory.empty()) std::filesystem::current_path(directory, ignored);
-}
 
 void onMainWindowDestroying() { platform::openAddress(kHomePage); }
 

@@ -1,7 +1,7 @@
 // Start-up and shutdown steps of Vantrel. UI thread only.
 //
 // Order of a run (see app/exe/main.cpp): platform::prepareProcess, the
-// QApplication, enterProgramDirectory, std::at_quick_exit(releaseGlobals),
+// QApplication, platform::enterProgramDirectory, std::at_quick_exit(releaseGlobals),
 // the window (whose created event holds word.txt), the event loop, the
 // window's destruction (onMainWindowDestroying), std::quick_exit.
 #pragma once
@@ -12,9 +12,6 @@ namespace app {
 
 // The home page opened in the browser when the window closes.
 inline constexpr std::string_view kHomePage = "http://www.baidu.com";
-
-// Makes the folder of the executable the current directory.
-void enterProgramDirectory();
 
 // Opens the search engine's home page in the browser; never waits and
 // shows nothing when that fails.

@@ -14,13 +14,16 @@
 #include "app/lifecycle.h"
 #include "app/main_window.h"
 #include "app/window_handlers.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/qt/ui_thread_qt.h"
 
 int main(int argc, char** argv) {
   platform::prepareProcess();
   QApplication qtApp(argc, argv);
-  app::enterProgramDirectory();
+  // Nothing depends on the current directory (every path is absolute);
+  // it is the program's folder all the same, as users expect.
+  platform::enterProgramDirectory();
   platform::initUiThread();
   std::at_quick_exit(app::releaseGlobals);
 
