@@ -19,6 +19,7 @@ add_library(vt_window_win32 STATIC
 )
 target_include_directories(vt_window_win32 PUBLIC ${_vt_root})
 target_compile_definitions(vt_window_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(vt_window_win32 PUBLIC user32 gdi32 comdlg32)
+# ole32: COM, for the accessible names of the boxes.
+target_link_libraries(vt_window_win32 PUBLIC user32 gdi32 comdlg32 ole32)
 
 set(VT_WIN32_MANIFEST_RC ${_vt_win32_dir}/vantrel_win32.rc)
