@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
 
@@ -81,9 +82,10 @@ int scale(int value, int dpi) { return MulDiv(value, dpi, kBaseDpi); }
 RECT placeOf(int id, int dpi) {
   for (const Place& place : kPlaces) {
     if (place.id == id) {
-      const int left = scale(place.x, dpi);
-      const int top = scale(place.y, dpi);
-      return RECT{left, top, left + scale(place.width, dpi), top + scale(place.height, dpi)};
+      // The edges scale, not the sizes: a control that ends at the edge
+      // of the client area still does after rounding.
+      return RECT{scale(place.x, dpi), scale(place.y, dpi), scale(place.x + place.width, dpi),
+                  scale(place.y + place.height, dpi)};
     }
   }
   return RECT{};
@@ -464,6 +466,17 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         moveFocus(wParam != 0);
       }
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The system keeps a window within the screen's size unless told
+      // otherwise; at a high DPI on a small screen the client area must
+      // still hold every control. Twice the computed size leaves room for
+      // whatever frame the system really draws.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE size = outerSize(dpi_);
+      limits->ptMaxTrackSize.x = std::max<LONG>(limits->ptMaxTrackSize.x, 2 * size.cx);
+      limits->ptMaxTrackSize.y = std::max<LONG>(limits->ptMaxTrackSize.y, 2 * size.cy);
+      return 0;
+    }
     case WM_GETDPISCALEDSIZE: {
       // The exact size for the new DPI, so that WM_DPICHANGED suggests it.
       *reinterpret_cast<SIZE*>(lParam) = outerSize(static_cast<int>(LOWORD(wParam)));

@@ -60,10 +60,11 @@ void expectLaidOutFor(HWND frame, int dpi) {
     RECT place;
     GetWindowRect(child, &place);
     MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&place), 2);
+    // The edges scale (so the sizes may differ by a rounding pixel).
     EXPECT_EQ(place.left, MulDiv(row.x, dpi, 96));
     EXPECT_EQ(place.top, MulDiv(row.y, dpi, 96));
-    EXPECT_EQ(place.right - place.left, MulDiv(row.width, dpi, 96));
-    EXPECT_EQ(place.bottom - place.top, MulDiv(row.height, dpi, 96));
+    EXPECT_EQ(place.right, MulDiv(row.x + row.width, dpi, 96));
+    EXPECT_EQ(place.bottom, MulDiv(row.y + row.height, dpi, 96));
     EXPECT_LE(place.right, client.right);
     EXPECT_LE(place.bottom, client.bottom);
     // One Chinese font for all of them, 9 points at this DPI.
