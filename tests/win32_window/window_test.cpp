@@ -332,7 +332,7 @@ TEST_F(KeyboardTest, TabAndShiftTabMoveThroughTheControlsInTheirOrder) {
   EXPECT_EQ(windowText(control(kEdit2)), L"机械\r\n") << "Tab puts no tab character into the list";
 }
 
-TEST_F(KeyboardTest, EnterIsANewLineInTheListAndPressesAFocusedButton) {
+TEST_F(KeyboardTest, EnterIsANewLineInTheListAndSpacePressesAFocusedButton) {
   int saves = 0;
   platform::WindowHandlers handlers;
   handlers.saveList = [&] { ++saves; };
@@ -344,6 +344,10 @@ TEST_F(KeyboardTest, EnterIsANewLineInTheListAndPressesAFocusedButton) {
   EXPECT_EQ(windowText(list), L"机械\r\nx\r\n");
 
   SetFocus(control(kButton4));
+  pressKey(VK_SPACE);
+  EXPECT_EQ(saves, 1);
+  // Enter elsewhere does nothing: a repeated Enter that closed a message
+  // box must not press the button that opened it again.
   pressKey(VK_RETURN);
   EXPECT_EQ(saves, 1);
   // Escape closes nothing: the window has no cancel.
