@@ -60,8 +60,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int code = 0;
   {
     platform::win32::MainWindow window(
-        windowHandlers(), {app::kInformationText, app::kCreditText, app::kMustContainCaption,
-                           app::kMustNotContainCaption, app::kKeywordListName, app::kInformationName});
+        windowHandlers(),
+        {app::kInformationText, app::kCreditText, app::kMustContainCaption,
+         app::kMustNotContainCaption, app::kKeywordListName, app::kInformationName});
     if (window.handle() == nullptr) endProcess(1);
     // The window counts as created once it is the one the logic acts on;
     // the created handler above (word.txt) needs no window.

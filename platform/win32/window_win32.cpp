@@ -112,29 +112,32 @@ void registerWindowClass(WNDPROC procedure) {
 // they are looked up at run time so that the program still starts on
 // Windows 7, where the system DPI is the only one.
 
+// Sets `function` to the entry point `name` of a system DLL, or null.
 template <typename Function>
-Function systemFunction(const wchar_t* module, const char* name) {
+void lookUp(Function& function, const wchar_t* module, const char* name) {
   HMODULE loaded = GetModuleHandleW(module);
   if (loaded == nullptr) loaded = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (loaded == nullptr) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, name)));
+  function = loaded == nullptr ? nullptr
+                               : reinterpret_cast<Function>(
+                                     reinterpret_cast<void (*)()>(GetProcAddress(loaded, name)));
 }
 
 struct DpiFunctions {
+  DpiFunctions() {
+    lookUp(dpiForWindow, L"user32.dll", "GetDpiForWindow");
+    lookUp(adjustWindowRectExForDpi, L"user32.dll", "AdjustWindowRectExForDpi");
+    lookUp(setProcessDpiAwarenessContext, L"user32.dll", "SetProcessDpiAwarenessContext");
+    lookUp(dpiForMonitor, L"shcore.dll", "GetDpiForMonitor");
+    lookUp(setProcessDpiAwareness, L"shcore.dll", "SetProcessDpiAwareness");
+  }
   // Windows 10 1607 and later.
-  UINT(WINAPI* dpiForWindow)(HWND) = systemFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow");
-  BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) =
-      systemFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(L"user32.dll",
-                                                                     "AdjustWindowRectExForDpi");
-  // Windows 10 1703 and later (per monitor, version 2, from 1703 on).
-  BOOL(WINAPI* setProcessDpiAwarenessContext)(DPI_AWARENESS_CONTEXT) =
-      systemFunction<BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT)>(L"user32.dll",
-                                                           "SetProcessDpiAwarenessContext");
-  // Windows 8.1 and later.
-  HRESULT(WINAPI* dpiForMonitor)(HMONITOR, int, UINT*, UINT*) =
-      systemFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>(L"shcore.dll", "GetDpiForMonitor");
-  HRESULT(WINAPI* setProcessDpiAwareness)(int) =
-      systemFunction<HRESULT(WINAPI*)(int)>(L"shcore.dll", "SetProcessDpiAwareness");
+  UINT(WINAPI* dpiForWindow)(HWND);
+  BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT);
+  // Windows 10 1703 and later.
+  BOOL(WINAPI* setProcessDpiAwarenessContext)(DPI_AWARENESS_CONTEXT);
+  // Windows 8.1 and later (shcore.dll).
+  HRESULT(WINAPI* dpiForMonitor)(HMONITOR, int, UINT*, UINT*);
+  HRESULT(WINAPI* setProcessDpiAwareness)(int);
 };
 
 const DpiFunctions& dpiFunctions() {
@@ -172,7 +175,8 @@ int monitorDpi(HMONITOR monitor) {
   UINT x = 0;
   UINT y = 0;
   const auto dpiForMonitor = dpiFunctions().dpiForMonitor;
-  if (dpiForMonitor != nullptr && SUCCEEDED(dpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && y > 0) {
+  if (dpiForMonitor != nullptr && SUCCEEDED(dpiForMonitor(monitor, kEffectiveDpi, &x, &y)) &&
+      y > 0) {
     return static_cast<int>(y);
   }
   return systemDpi();
@@ -240,7 +244,8 @@ MainWindow* mainWindowOf(HWND window) {
 
 }  // namespace
 
-MainWindow::MainWindow(WindowHandlers handlers, WindowTexts texts) : handlers_(std::move(handlers)) {
+MainWindow::MainWindow(WindowHandlers handlers, WindowTexts texts)
+    : handlers_(std::move(handlers)) {
   becomeDpiAware();
   // COM for the accessible names and the shell's dialogs; a thread that
   // has COM already keeps it as it is.
@@ -327,7 +332,8 @@ void MainWindow::createControls(const WindowTexts& texts) {
              kVisible | ES_LEFT | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL |
                  WS_TABSTOP | WS_GROUP,
              0);
-  addControl(kGroup1, L"BUTTON", L"过滤条件", kVisible | BS_GROUPBOX | WS_CLIPSIBLINGS | WS_GROUP, 0);
+  addControl(kGroup1, L"BUTTON", L"过滤条件",
+             kVisible | BS_GROUPBOX | WS_CLIPSIBLINGS | WS_GROUP, 0);
 
   addControl(kLabel1, L"STATIC", utf8ToWide(texts.credit),
              kVisible | SS_LEFT | SS_NOPREFIX | WS_GROUP, 0);

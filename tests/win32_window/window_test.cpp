@@ -322,14 +322,16 @@ TEST_F(KeyboardTest, TabAndShiftTabMoveThroughTheControlsInTheirOrder) {
     pressKey(VK_TAB);
     EXPECT_EQ(focusedId(), id);
     if (id == kEdit1) {
-      EXPECT_EQ(selection(control(kEdit1)), std::make_pair(DWORD{0}, DWORD{3})) << "a filter box is selected whole";
+      EXPECT_EQ(selection(control(kEdit1)), std::make_pair(DWORD{0}, DWORD{3}))
+          << "a filter box is selected whole";
     }
   }
   for (auto id = order.rbegin() + 1; id != order.rend(); ++id) {
     pressKey(VK_TAB, {VK_SHIFT});
     EXPECT_EQ(focusedId(), *id);
   }
-  EXPECT_EQ(windowText(control(kEdit2)), L"机械\r\n") << "Tab puts no tab character into the list";
+  EXPECT_EQ(windowText(control(kEdit2)), L"机械\r\n")
+      << "Tab puts no tab character into the list";
 }
 
 TEST_F(KeyboardTest, EnterIsANewLineInTheListAndSpacePressesAFocusedButton) {
