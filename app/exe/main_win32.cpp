@@ -39,8 +39,8 @@ int runMessageLoop() {
   MSG message;
   BOOL got;
   while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    // The window's keys as in a dialog (Tab, Ctrl+A, ...), then dispatch.
+    platform::dispatchUiMessage(message);
   }
   return got == 0 ? static_cast<int>(message.wParam) : 1;
 }
@@ -66,8 +66,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   int code = 0;
   {
-    platform::win32::MainWindow window(windowHandlers(),
-                                       {app::kInformationText, app::kCreditText});
+    platform::win32::MainWindow window(
+        windowHandlers(),
+        {app::kInformationText, app::kCreditText, app::kMustContainCaption,
+         app::kMustNotContainCaption, app::kKeywordListName, app::kInformationName});
     if (window.handle() == nullptr) endProcess(1);
     // The window counts as created once it is the one the logic acts on;
     // the created handler above (word.txt) needs no window.

@@ -21,6 +21,7 @@
 
 #include "platform/ui_call.h"
 #include "platform/win32/ui_thread_win32.h"
+#include "platform/win32/window_win32.h"
 
 namespace platform {
 namespace {
@@ -123,7 +124,16 @@ void closeUiCalls() {
   for (auto& [number, call] : released) call->finish(false);
 }
 
+void dispatchUiMessage(MSG& message) {
+  if (win32::handleWindowKey(message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
 bool processPendingEvents() {
+  // Another thread's queue is none of its business: a worker that made a
+  // window or a COM apartment of its own would have them run here.
+  if (!onUiThread()) return false;
   bool handled = false;
   MSG message;
   // Look first, take second: the quit message must stay queued for the
@@ -134,8 +144,7 @@ bool processPendingEvents() {
       PostQuitMessage(static_cast<int>(message.wParam));
       break;
     }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    dispatchUiMessage(message);
     handled = true;
   }
   return handled;

@@ -3,6 +3,8 @@
 // calls as window messages to a message-only window of its own.
 #pragma once
 
+#include <windows.h>
+
 namespace platform {
 
 // REQUIRES: called on the thread that will own the window and pump its
@@ -10,5 +12,10 @@ namespace platform {
 // calling it again after closeUiCalls() opens them again (a test binary
 // that makes several windows does this).
 void initUiThread();
+
+// Hands one message taken from the UI thread's queue on, as the message
+// loop and processPendingEvents do: the main window's dialog keys first
+// (platform/win32/window_win32.h), then keyboard translation and dispatch.
+void dispatchUiMessage(MSG& message);
 
 }  // namespace platform

@@ -20,7 +20,8 @@ add_library(vt_window_win32 STATIC
 )
 target_include_directories(vt_window_win32 PUBLIC ${_vt_root})
 target_compile_definitions(vt_window_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(vt_window_win32 PUBLIC user32 gdi32 comdlg32)
+# ole32: COM, for the accessible names of the boxes.
+target_link_libraries(vt_window_win32 PUBLIC user32 gdi32 comdlg32 ole32)
 
 # The manifest carries the project's version: filled in, it lands beside a
 # copy of its resource script, which names it by a relative path. The copy

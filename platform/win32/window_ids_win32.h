@@ -18,6 +18,10 @@ enum ControlId : int {
   kLabel1 = 301,   // credit line, blue
   kLabel2 = 302,
   kLabel3 = 303,
+  // Hidden labels that name the boxes without a visible one for screen
+  // readers; each stands right before its box.
+  kEdit2NameLabel = 304,
+  kEdit4NameLabel = 305,
   kGroup1 = 401,   // 分组框1
 };
 

@@ -162,5 +162,29 @@ TEST_F(WindowTest, OpenDialogTakesAnExistingFileOnly) {
   DeleteFileW(existing.c_str());
 }
 
+TEST_F(WindowTest, TheFocusComesBackAfterAMessageBoxAndAFileDialog) {
+  MainWindow& window = makeWindow();
+  SetForegroundWindow(window.handle());
+  HWND filter = control(kEdit3);
+  SetFocus(filter);
+  {
+    DialogAnswerer answerer(GetCurrentThreadId(),
+                            [](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
+    window.showMessage("x", MessageButtons::Ok);
+    ASSERT_TRUE(answerer.answered());
+  }
+  EXPECT_EQ(GetFocus(), filter) << "after the message box";
+
+  window.setFileDialogKind(platform::FileDialogKind::Open);
+  FileDialogUser user;
+  user.cancel = true;
+  {
+    DialogAnswerer answerer(GetCurrentThreadId(), std::ref(user));
+    EXPECT_FALSE(window.showFileDialog().has_value());
+    ASSERT_TRUE(answerer.answered());
+  }
+  EXPECT_EQ(GetFocus(), filter) << "after the file dialog";
+}
+
 }  // namespace
 }  // namespace vt_test

@@ -107,10 +107,37 @@ TEST_F(UiThreadTest, PendingEventsStopAtTheQuitMessageAndLeaveIt) {
   DestroyWindow(receiver);
 }
 
-TEST_F(UiThreadTest, PendingEventsOnAThreadWithoutWindowsReturnAtOnce) {
+TEST_F(UiThreadTest, PendingEventsOffTheUiThreadLeaveThatThreadsQueueAlone) {
+  bool handledEmpty = true;
+  std::thread([&] { handledEmpty = platform::processPendingEvents(); }).join();
+  EXPECT_FALSE(handledEmpty) << "a thread without windows";
+
+  // A worker with a window and messages of its own: none of them runs and
+  // all of them stay queued.
   bool handled = true;
-  std::thread([&] { handled = platform::processPendingEvents(); }).join();
+  int delivered = 0;
+  bool stillQueued = false;
+  std::thread([&] {
+    HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                               nullptr);
+    ASSERT_NE(own, nullptr);
+    const WNDPROC counting = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+      if (message == WM_APP) ++*reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      return DefWindowProcW(window, message, w, l);
+    };
+    SetWindowLongPtrW(own, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&delivered));
+    SetWindowLongPtrW(own, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting));
+    PostMessageW(own, WM_APP, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP + 1, 0, 0);
+    handled = platform::processPendingEvents();
+    MSG message;
+    stillQueued = PeekMessageW(&message, own, WM_APP, WM_APP, PM_REMOVE) &&
+                  PeekMessageW(&message, nullptr, WM_APP + 1, WM_APP + 1, PM_REMOVE);
+    DestroyWindow(own);
+  }).join();
   EXPECT_FALSE(handled);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_TRUE(stillQueued);
 }
 
 }  // namespace

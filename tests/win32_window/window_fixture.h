@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/window_texts.h"
 #include "platform/ui_thread.h"
 #include "platform/win32/ui_thread_win32.h"
 #include "platform/win32/window_ids_win32.h"
@@ -42,6 +44,30 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     Sleep(1);
   }
   return true;
+}
+
+// Handles the test thread's messages for a while.
+inline void pumpFor(int ms) {
+  pumpUntil([] { return false; }, ms);
+}
+
+// Presses key with the modifiers held, as the keyboard does (the input
+// goes to the focused window of the active one), and handles what follows.
+inline void pressKey(WORD key, std::initializer_list<WORD> held = {}) {
+  std::vector<INPUT> inputs;
+  const auto add = [&](WORD virtualKey, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  for (WORD modifier : held) add(modifier, 0);
+  add(key, 0);
+  add(key, KEYEVENTF_KEYUP);
+  for (WORD modifier : held) add(modifier, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  pumpFor(150);
 }
 
 inline std::wstring windowText(HWND window) {
@@ -118,7 +144,9 @@ inline std::vector<std::wstring> childTexts(HWND window) {
   return texts;
 }
 
-inline const platform::win32::WindowTexts kTexts{"说明：一行\r\n第二行", "Vantrel 版权所有"};
+inline const platform::win32::WindowTexts kTexts{
+    "说明：一行\r\n第二行",  "Vantrel 版权所有",      app::kMustContainCaption,
+    app::kMustNotContainCaption, app::kKeywordListName, app::kInformationName};
 
 class WindowTest : public ::testing::Test {
  protected:

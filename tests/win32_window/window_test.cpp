@@ -1,8 +1,14 @@
 // The native main window: its frame, every control at its place with its
 // text and look, the button states, and the handlers it calls.
+#include <oleacc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/win32/window_text_win32.h"
 #include "window_fixture.h"
 
 namespace vt_test {
@@ -39,11 +45,50 @@ bool caseInsensitiveEqual(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// Every control at its place for dpi, with the font for dpi, inside a
+// client area of exactly 676 x 351 scaled.
+void expectLaidOutFor(HWND frame, int dpi) {
+  SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+  RECT client;
+  GetClientRect(frame, &client);
+  EXPECT_EQ(client.right, MulDiv(676, dpi, 96));
+  EXPECT_EQ(client.bottom, MulDiv(351, dpi, 96));
+  for (const ControlRow& row : kControls) {
+    SCOPED_TRACE(row.id);
+    HWND child = GetDlgItem(frame, row.id);
+    ASSERT_NE(child, nullptr);
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&place), 2);
+    // The edges scale (so the sizes may differ by a rounding pixel).
+    EXPECT_EQ(place.left, MulDiv(row.x, dpi, 96));
+    EXPECT_EQ(place.top, MulDiv(row.y, dpi, 96));
+    EXPECT_EQ(place.right, MulDiv(row.x + row.width, dpi, 96));
+    EXPECT_EQ(place.bottom, MulDiv(row.y + row.height, dpi, 96));
+    EXPECT_LE(place.right, client.right);
+    EXPECT_LE(place.bottom, client.bottom);
+    // One Chinese font for all of them, 9 points at this DPI.
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+    LOGFONTW description{};
+    ASSERT_NE(GetObjectW(font, sizeof description, &description), 0);
+    EXPECT_EQ(description.lfHeight, -MulDiv(9, dpi, 72));
+  }
+}
+
+// The runs at other DPIs (ctest win32_window_dpi) name the DPI the
+// prefix was set to; the window must have got it.
+void expectTheDpiAskedFor(int dpi) {
+  const char* wanted = std::getenv("VANTREL_TEST_DPI");
+  if (wanted != nullptr && *wanted != '\0') {
+    EXPECT_EQ(dpi, std::atoi(wanted)) << "Wine's LogPixels did not reach the window";
+  }
+}
+
 TEST_F(WindowTest, FrameIsFixedCentredAndCaptioned) {
   MainWindow& window = makeWindow();
   HWND frame = window.handle();
   ASSERT_NE(frame, nullptr);
-  const int dpi = window.dpi();
+  expectTheDpiAskedFor(window.dpi());
   EXPECT_EQ(windowText(frame), L"Vantrel");
 
   const LONG style = GetWindowLongW(frame, GWL_STYLE);
@@ -55,27 +100,30 @@ TEST_F(WindowTest, FrameIsFixedCentredAndCaptioned) {
   EXPECT_FALSE(GetMenu(frame));
   EXPECT_TRUE(IsWindowVisible(frame));
 
-  RECT outer;
-  GetWindowRect(frame, &outer);
-  EXPECT_EQ(outer.right - outer.left, MulDiv(684, dpi, 96));
-  EXPECT_EQ(outer.bottom - outer.top, MulDiv(385, dpi, 96));
-  RECT work;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  EXPECT_NEAR((outer.left + outer.right) / 2, (work.left + work.right) / 2, 1);
-  EXPECT_NEAR((outer.top + outer.bottom) / 2, (work.top + work.bottom) / 2, 1);
-
-  // Every control fits in the client area the frame leaves.
+  // Sized from its client area, whatever the frame: every control fits.
   RECT client;
   GetClientRect(frame, &client);
-  EXPECT_GE(client.right, MulDiv(672, dpi, 96));
-  EXPECT_GE(client.bottom, MulDiv(351, dpi, 96));
+  EXPECT_EQ(client.right, MulDiv(676, window.dpi(), 96));
+  EXPECT_EQ(client.bottom, MulDiv(351, window.dpi(), 96));
+
+  // Centred on the work area; a window larger than it keeps its caption
+  // and left edge on the screen.
+  RECT outer;
+  GetWindowRect(frame, &outer);
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const auto centred = [](LONG low, LONG high, LONG size) {
+    return std::max(low, low + (high - low - size) / 2);
+  };
+  EXPECT_NEAR(outer.left, centred(work.left, work.right, outer.right - outer.left), 1);
+  EXPECT_NEAR(outer.top, centred(work.top, work.bottom, outer.bottom - outer.top), 1);
 
   EXPECT_EQ(GetClassLongPtrW(frame, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
 }
 
 TEST_F(WindowTest, EveryControlStandsAtItsPlaceWithItsText) {
   MainWindow& window = makeWindow();
-  const int dpi = window.dpi();
+  expectTheDpiAskedFor(window.dpi());
   for (const ControlRow& row : kControls) {
     SCOPED_TRACE(row.id);
     HWND child = control(row.id);
@@ -85,17 +133,33 @@ TEST_F(WindowTest, EveryControlStandsAtItsPlaceWithItsText) {
     if (row.text != nullptr) {
       EXPECT_EQ(windowText(child), row.text);
     }
-    RECT place;
-    GetWindowRect(child, &place);
-    MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&place), 2);
-    EXPECT_EQ(place.left, MulDiv(row.x, dpi, 96));
-    EXPECT_EQ(place.top, MulDiv(row.y, dpi, 96));
-    EXPECT_EQ(place.right - place.left, MulDiv(row.width, dpi, 96));
-    EXPECT_EQ(place.bottom - place.top, MulDiv(row.height, dpi, 96));
-    // One Chinese font for all of them.
-    EXPECT_NE(SendMessageW(child, WM_GETFONT, 0, 0), 0);
   }
+  expectLaidOutFor(window.handle(), window.dpi());
   EXPECT_FALSE(window.fontFace().empty());
+}
+
+// A move to a monitor of another DPI: the system asks for the size at the
+// new DPI, then tells the window the DPI and where to go.
+TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgain) {
+  MainWindow& window = makeWindow();
+  HWND frame = window.handle();
+  const int first = window.dpi();
+  for (int dpi : {first * 3 / 2, first}) {
+    SCOPED_TRACE(dpi);
+    SIZE size{};
+    EXPECT_TRUE(SendMessageW(frame, WM_GETDPISCALEDSIZE, static_cast<WPARAM>(dpi),
+                             reinterpret_cast<LPARAM>(&size)));
+    EXPECT_GE(size.cx, MulDiv(676, dpi, 96));
+    EXPECT_GE(size.cy, MulDiv(351, dpi, 96));
+    RECT suggested{40, 30, 40 + size.cx, 30 + size.cy};
+    SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window.dpi(), dpi);
+    RECT outer;
+    GetWindowRect(frame, &outer);
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
+    expectLaidOutFor(frame, dpi);
+  }
 }
 
 TEST_F(WindowTest, EditBoxesHaveTheirLook) {
@@ -222,6 +286,168 @@ TEST_F(WindowTest, FilterBoxesRoundTripGbk) {
   EXPECT_EQ(window.boxText(Box::MustContain), "\xBB\xFA\xD0\xB5" "abc");
   EXPECT_EQ(window.boxText(Box::MustNotContain), "x");
   EXPECT_EQ(windowText(control(kEdit1)), L"机械abc");
+}
+
+// --- Keyboard ---------------------------------------------------------------
+
+int focusedId() { return GetDlgCtrlID(GetFocus()); }
+
+std::pair<DWORD, DWORD> selection(HWND edit) {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+class KeyboardTest : public WindowTest {
+ protected:
+  MainWindow& makeActiveWindow(platform::WindowHandlers handlers = {}) {
+    MainWindow& window = makeWindow(std::move(handlers));
+    // Keys go to the active window.
+    SetForegroundWindow(window.handle());
+    pumpFor(100);
+    return window;
+  }
+};
+
+TEST_F(KeyboardTest, TabAndShiftTabMoveThroughTheControlsInTheirOrder) {
+  makeActiveWindow();
+  EXPECT_EQ(focusedId(), kEdit2) << "the keyword list has the focus at start";
+  SetWindowTextW(control(kEdit1), L"abc");
+
+  // The disabled Stop button is left out; after the note Tab comes round.
+  const std::vector<int> order{kEdit1, kEdit3, kEdit4, kButton1, kButton3,
+                               kButton4, kButton5, kButton6, kEdit2};
+  for (int id : order) {
+    pressKey(VK_TAB);
+    EXPECT_EQ(focusedId(), id);
+    if (id == kEdit1) {
+      EXPECT_EQ(selection(control(kEdit1)), std::make_pair(DWORD{0}, DWORD{3}))
+          << "a filter box is selected whole";
+    }
+  }
+  for (auto id = order.rbegin() + 1; id != order.rend(); ++id) {
+    pressKey(VK_TAB, {VK_SHIFT});
+    EXPECT_EQ(focusedId(), *id);
+  }
+  EXPECT_EQ(windowText(control(kEdit2)), L"机械\r\n")
+      << "Tab puts no tab character into the list";
+}
+
+TEST_F(KeyboardTest, EnterIsANewLineInTheListAndSpacePressesAFocusedButton) {
+  int saves = 0;
+  platform::WindowHandlers handlers;
+  handlers.saveList = [&] { ++saves; };
+  MainWindow& window = makeActiveWindow(handlers);
+  HWND list = control(kEdit2);
+  SendMessageW(list, EM_SETSEL, 4, 4);  // after "机械\r\n"
+  pressKey('X');
+  pressKey(VK_RETURN);
+  EXPECT_EQ(windowText(list), L"机械\r\nx\r\n");
+
+  SetFocus(control(kButton4));
+  pressKey(VK_SPACE);
+  EXPECT_EQ(saves, 1);
+  // Enter elsewhere does nothing: a repeated Enter that closed a message
+  // box must not press the button that opened it again.
+  pressKey(VK_RETURN);
+  EXPECT_EQ(saves, 1);
+  // Escape closes nothing: the window has no cancel.
+  SetFocus(list);
+  pressKey(VK_ESCAPE);
+  pumpFor(200);
+  EXPECT_NE(window.handle(), nullptr);
+}
+
+TEST_F(KeyboardTest, CtrlASelectsAllInEveryEditBox) {
+  makeActiveWindow();
+  SetWindowTextW(control(kEdit1), L"abc");
+  SetWindowTextW(control(kEdit3), L"不要");
+  for (int id : {kEdit1, kEdit2, kEdit3, kEdit4}) {
+    SCOPED_TRACE(id);
+    HWND edit = control(id);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 1, 1);
+    pressKey('A', {VK_CONTROL});
+    const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit));
+    EXPECT_EQ(selection(edit), std::make_pair(DWORD{0}, length));
+  }
+  EXPECT_EQ(windowText(control(kEdit1)), L"abc") << "nothing typed";
+}
+
+TEST_F(KeyboardTest, ADisabledButtonHandsTheFocusToItsCounterpart) {
+  MainWindow& window = makeActiveWindow();
+  SetFocus(control(kButton1));
+  window.setWindowState(platform::WindowState::Collecting);
+  EXPECT_EQ(focusedId(), kButton2);
+  window.setWindowState(platform::WindowState::Idle);
+  EXPECT_EQ(focusedId(), kButton1);
+  // The focus elsewhere stays where it is.
+  SetFocus(control(kEdit3));
+  window.setWindowState(platform::WindowState::Collecting);
+  EXPECT_EQ(focusedId(), kEdit3);
+}
+
+TEST_F(KeyboardTest, FocusComesBackAfterAnotherWindowWasActive) {
+  MainWindow& window = makeActiveWindow();
+  SetFocus(control(kEdit3));
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  pumpFor(100);
+  EXPECT_NE(GetActiveWindow(), window.handle());
+  SetForegroundWindow(window.handle());
+  pumpFor(100);
+  EXPECT_EQ(focusedId(), kEdit3);
+  DestroyWindow(other);
+}
+
+// --- Names for screen readers ----------------------------------------------
+
+// A control's name as Microsoft Active Accessibility gives it to a screen
+// reader; nullopt when there is no accessible object.
+std::optional<std::wstring> accessibleName(HWND control) {
+  using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+  static const auto fromWindow = reinterpret_cast<FromWindow>(reinterpret_cast<void (*)()>(
+      GetProcAddress(LoadLibraryW(L"oleacc.dll"), "AccessibleObjectFromWindow")));
+  if (fromWindow == nullptr) return std::nullopt;
+  IAccessible* accessible = nullptr;
+  if (FAILED(fromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                        reinterpret_cast<void**>(&accessible)))) {
+    return std::nullopt;
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring result;
+  if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) result = name;
+  SysFreeString(name);
+  accessible->Release();
+  return result;
+}
+
+TEST_F(WindowTest, ScreenReadersHearEveryControlByItsName) {
+  makeWindow();
+  struct Row {
+    int id;
+    const char* name;  // UTF-8
+  };
+  // The boxes by the labels beside them or their short names, the buttons
+  // by their captions: the same names as on Linux.
+  const Row rows[] = {
+      {kEdit1, app::kMustContainCaption}, {kEdit3, app::kMustNotContainCaption},
+      {kEdit2, app::kKeywordListName},    {kEdit4, app::kInformationName},
+      {kButton1, "开始采集"}, {kButton2, "停止采集"}, {kButton3, "去重复"},
+      {kButton4, "保存"},     {kButton5, "导入"},     {kButton6, "导出"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<std::wstring> name = accessibleName(control(row.id));
+    ASSERT_TRUE(name.has_value()) << "no accessible object";
+    EXPECT_EQ(*name, utf8ToWide(row.name));
+  }
 }
 
 }  // namespace
