@@ -32,7 +32,7 @@ bool validPort(int32_t port) { return port > 0 && port <= 65535; }
 std::string requestPath(std::string_view path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (const char c : path) {
+  for (const char c : path.substr(0, path.find('#'))) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte >= 0x7F) {
       out += '%';

@@ -21,9 +21,10 @@ bool validHost(std::string_view host);
 // 1 to 65535; 0 would mean a client's default port.
 bool validPort(int32_t port);
 
-// The path as it stands on the request line: bytes that cannot stand
-// there (controls, space, DEL and every byte above 0x7F, so GBK too) as
-// %XX in upper-case hex, and a leading "/" when missing. The HTTP clients
+// The path as it stands on the request line: without its "#fragment",
+// bytes that cannot stand there (controls, space, DEL and every byte above
+// 0x7F, so GBK too) as %XX in upper-case hex, and a leading "/" when
+// missing. The HTTP clients
 // would otherwise encode the high bytes themselves (libcurl in lower case,
 // WinInet after reading them in the ANSI code page).
 std::string requestPath(std::string_view path);

@@ -68,6 +68,10 @@ std::string addedLine(std::string_view line) {
 std::optional<Target> redirectTarget(const Target& current, std::string_view location) {
   location = trimmed(location);
   if (location.empty()) return std::nullopt;
+  // A fragment names a place inside the answer and never goes on the
+  // request line; a Location of a fragment alone keeps the current target.
+  location = location.substr(0, location.find('#'));
+  if (location.empty()) return current;
   bool secure = current.secure;
   std::string_view rest;
   if (startsWithNoCase(location, "http://")) {
@@ -84,13 +88,32 @@ std::optional<Target> redirectTarget(const Target& current, std::string_view loc
       target.path = requestPath(location);
       return target;
     }
-    const size_t scheme = location.find_first_of(":/?#");
+    const size_t scheme = location.find_first_of(":/?");
     if (scheme != std::string_view::npos && location[scheme] == ':') return std::nullopt;
     const std::string_view base = std::string_view(current.path).substr(0, current.path.find('?'));
-    target.path = requestPath(std::string(base.substr(0, base.rfind('/') + 1)) + std::string(location));
+    // "?query" replaces the query of the current path; any other relative
+    // path replaces the last segment of it, its leading "./" and "../"
+    // stepping through the folders (up to the root at most). Dot segments
+    // further on go out as written, as in every path.
+    if (location.front() == '?') {
+      target.path = requestPath(std::string(base) + std::string(location));
+      return target;
+    }
+    std::string folder(base.substr(0, base.rfind('/') + 1));
+    for (;;) {
+      if (location.starts_with("./")) {
+        location.remove_prefix(2);
+      } else if (location.starts_with("../")) {
+        location.remove_prefix(3);
+        if (folder.size() > 1) folder.erase(folder.rfind('/', folder.size() - 2) + 1);
+      } else {
+        break;
+      }
+    }
+    target.path = requestPath(folder + std::string(location));
     return target;
   }
-  const size_t slash = rest.find_first_of("/?#");
+  const size_t slash = rest.find_first_of("/?");
   std::optional<Target> target = authority(secure, rest.substr(0, slash));
   if (!target) return std::nullopt;
   target->path = requestPath(slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash));

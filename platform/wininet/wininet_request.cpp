@@ -93,20 +93,38 @@ std::string queryHeader(HINTERNET request, DWORD info) {
   return {};
 }
 
-// Closes a request handle, then its own connection handle, on a thread of
-// their own. Under Wine closing a request whose body has not been read to
-// the end first reads and discards the rest for as long as the server
-// keeps sending without a pause (endlessly, for an endless body); the
-// caller must not wait for that.
-void closeLater(OwnedHandle request, OwnedHandle connection) {
+// Closes a request handle, then a redirect's own connection handle, then
+// lets go of the request's connection and session (closing them when no
+// one else holds them), on a thread of their own. Under Wine closing a
+// request whose body has not been read to the end first reads and discards
+// the rest for as long as the server keeps sending without a pause
+// (endlessly, for an endless body); the caller must not wait for that.
+// The parents go last: closing a parent makes WinInet close its children
+// too, and a request handle closed that way is freed at once and handed to
+// the next request opened anywhere in the process, which the late close
+// would then abort instead.
+struct LateClose {
+  std::shared_ptr<const Connection> parent;  // declared first, so released last
+  OwnedHandle hopConnection;
+  OwnedHandle request;
+
+  void run() {
+    request.reset();
+    hopConnection.reset();
+    parent.reset();
+  }
+};
+
+void closeLater(OwnedHandle request, OwnedHandle hopConnection,
+                std::shared_ptr<const Connection> parent) {
+  auto job = std::make_shared<LateClose>();
+  job->parent = std::move(parent);
+  job->hopConnection = std::move(hopConnection);
+  job->request = std::move(request);
   try {
-    std::thread([request = std::move(request), connection = std::move(connection)]() mutable {
-      request.reset();
-      connection.reset();
-    }).detach();
+    std::thread([job] { job->run(); }).detach();
   } catch (const std::system_error&) {
-    // No thread to be had: the handles close here, in the right order, as
-    // the lambda that never ran is destroyed.
+    job->run();  // no thread to be had: closed here, in the same order
   }
 }
 
@@ -203,7 +221,9 @@ bool Request::openHop(const Target& target) {
     target_ = target;
   }
   // The previous hop's answer (a redirect) may have a body left unread.
-  if (previous.get() != nullptr) closeLater(std::move(previous), std::move(previousConnection));
+  if (previous.get() != nullptr) {
+    closeLater(std::move(previous), std::move(previousConnection), connection_);
+  }
   return true;
 }
 
@@ -396,7 +416,7 @@ void Request::abort() {
   // A pending operation holds the handle inside WinInet, so the close
   // returns at once and any draining happens on WinInet's thread.
   if (request.get() != nullptr && bodyUnfinished_ && !waiting_) {
-    closeLater(std::move(request), std::move(connection));
+    closeLater(std::move(request), std::move(connection), connection_);
   }
 }
 

@@ -30,6 +30,8 @@ TEST(InternetRules, RequestPathEncodesWhatCannotStandOnTheLine) {
       {"/s?wd=\xB0\xA1", "/s?wd=%B0%A1"},  // GBK, upper-case hex
       {"/\x7F\x1F", "/%7F%1F"},
       {"/already%2f", "/already%2f"},  // existing escapes stay as written
+      {"/a?b=1#part", "/a?b=1"},
+      {"#part", "/"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::requestPath(c.path), c.expected) << c.path;
 }
