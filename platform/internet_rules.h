@@ -14,6 +14,16 @@
 
 namespace platform {
 
+// ASCII letters lowered, or raised; every other byte (GBK too) unchanged.
+std::string asciiLower(std::string_view text);
+std::string asciiUpper(std::string_view text);
+
+// Whether text begins with prefix, ASCII letters in any case.
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
+// text without its leading and trailing spaces and tabs.
+std::string_view trimBlanks(std::string_view text);
+
 // Host names only (letters, digits, '-', '.', '_'): a host part such as
 // "host?x=1" must never reach the request as a host with a query.
 bool validHost(std::string_view host);

@@ -128,12 +128,6 @@ void closeLater(OwnedHandle request, OwnedHandle hopConnection,
   }
 }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-  return out;
-}
-
 }  // namespace
 
 std::shared_ptr<Session> openSession(std::string_view agent, std::string_view proxyList) {
@@ -289,7 +283,7 @@ bool Request::redirectFrom(Target& target) {
     location = queryHeader(request_.get(), HTTP_QUERY_LOCATION);
     if (location.empty()) return false;  // a redirect status without a place is the answer
     // Like a browser: 303 asks for a GET, and so do 301 and 302 after a POST.
-    const std::string method = upper(method_);
+    const std::string method = asciiUpper(method_);
     if (status == 303 ? method != "HEAD" : (status <= 302 && method == "POST")) {
       method_ = "GET";
       completion_->body.clear();  // no operation is pending now
@@ -352,7 +346,9 @@ void Request::noteBodyLength() {
       std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     bodyLeft_ = std::stoll(length);
   }
-  if (status == 204 || status == 304 || upper(method_) == "HEAD" || bodyLeft_ == 0) bodyUnfinished_ = false;
+  if (status == 204 || status == 304 || asciiUpper(method_) == "HEAD" || bodyLeft_ == 0) {
+    bodyUnfinished_ = false;
+  }
 }
 
 int32_t Request::read(char* buffer, int32_t size) {

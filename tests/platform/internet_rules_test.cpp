@@ -8,6 +8,15 @@
 
 namespace {
 
+TEST(InternetRules, AsciiCaseAndBlanks) {
+  EXPECT_EQ(platform::asciiLower("AbC-\xB0\xA1\xC4\xE3"), "abc-\xB0\xA1\xC4\xE3");  // GBK bytes stay
+  EXPECT_EQ(platform::asciiUpper("post\xB0\xA1"), "POST\xB0\xA1");
+  EXPECT_TRUE(platform::startsWithNoCase("LOCATION: /x", "location:"));
+  EXPECT_FALSE(platform::startsWithNoCase("Loc", "location:"));
+  EXPECT_EQ(platform::trimBlanks(" \t a b \t"), "a b");
+  EXPECT_EQ(platform::trimBlanks("\xA1\xA1"), "\xA1\xA1");  // not an ASCII blank
+}
+
 TEST(InternetRules, HostsAndPorts) {
   EXPECT_TRUE(platform::validHost("www.Example-1_x.com"));
   for (const char* bad : {"", "host?x=1", "a b", "host:80", "h/x", "user@host"}) {
