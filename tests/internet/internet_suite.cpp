@@ -395,9 +395,13 @@ TEST_P(InternetSuite, HeaderQueryWritesTheBlockOnlyWhenItFits) {
 }
 
 TEST_P(InternetSuite, CookieStoreIsSharedUnlessRequestOptsOut) {
-  HttpServer server([](const HttpRequest& request, HttpExchange& out) {
+  // The store lives as long as the process: a name of this run's own, so
+  // that a repeated run does not find the cookie of the one before.
+  static int run = 0;
+  const std::string fromServer = "fromserver" + std::to_string(++run);
+  HttpServer server([&](const HttpRequest& request, HttpExchange& out) {
     if (request.requestLine.find("/set") != std::string::npos) {
-      out.write(httpResponse(200, "", "Set-Cookie: fromserver=1; path=/\r\n"));
+      out.write(httpResponse(200, "", "Set-Cookie: " + fromServer + "=1; path=/\r\n"));
     } else {
       out.write(httpResponse(200, ""));
     }
@@ -410,7 +414,7 @@ TEST_P(InternetSuite, CookieStoreIsSharedUnlessRequestOptsOut) {
   };
   const uint32_t cookies = platform::kRequestReload;
   exchange("/set", kNoCookies);
-  EXPECT_EQ(exchange("/check", cookies).find("fromserver"), std::string::npos)
+  EXPECT_EQ(exchange("/check", cookies).find(fromServer), std::string::npos)
       << "a no-cookies request kept a cookie";
   exchange("/set", cookies);
   ASSERT_TRUE(platform::setInternetCookie("http://127.0.0.1", "added", "2; path=/"));
@@ -419,7 +423,7 @@ TEST_P(InternetSuite, CookieStoreIsSharedUnlessRequestOptsOut) {
   EXPECT_FALSE(platform::setInternetCookie("http://", "n", "5"));
   EXPECT_FALSE(platform::setInternetCookie("http://127.0.0.1", "n", "6\r\nX-Injected: 1"));
   const std::string line = exchange("/check", cookies);
-  EXPECT_NE(line.find("fromserver=1"), std::string::npos) << line;
+  EXPECT_NE(line.find(fromServer + "=1"), std::string::npos) << line;
   EXPECT_NE(line.find("added=2"), std::string::npos) << line;
   EXPECT_EQ(line.find("other"), std::string::npos) << line;
   EXPECT_EQ(exchange("/check", kNoCookies), "");
