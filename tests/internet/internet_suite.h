@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/internet_backend.h"
@@ -23,6 +24,8 @@ class InternetSuite : public testing::TestWithParam<InternetBackend> {
  protected:
   const WireRules& rules() const { return wireRules(GetParam()); }
 };
+
+inline void PrintTo(InternetBackend backend, std::ostream* out) { *out << wireRules(backend).name; }
 
 inline std::string internetBackendName(const testing::TestParamInfo<InternetBackend>& info) {
   return wireRules(info.param).name;
