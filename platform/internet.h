@@ -60,7 +60,8 @@ InternetHandle connectInternet(InternetHandle session, std::string_view host, in
                                std::string_view userName, std::string_view password);
 
 // Opens a request under a connection. An empty method means GET; the method
-// is sent as written. path is the object path with its query ("/a?b=1");
+// is sent as written. path is the object path with its query ("/a?b=1";
+// a "#fragment" is not sent);
 // version must be "HTTP/1.1" (or empty). flags: kRequestReload,
 // kRequestNoCookies. 0 when the connection is not open or the version is
 // another one.

@@ -7,6 +7,22 @@ namespace {
 
 char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerChar(c);
+  return out;
+}
+
+std::string asciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  return out;
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -15,9 +31,11 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 bool validHost(std::string_view host) {
   if (host.empty()) return false;
@@ -32,7 +50,7 @@ bool validPort(int32_t port) { return port > 0 && port <= 65535; }
 std::string requestPath(std::string_view path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (const char c : path) {
+  for (const char c : path.substr(0, path.find('#'))) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte >= 0x7F) {
       out += '%';
@@ -104,8 +122,7 @@ bool cookiePartsValid(std::string_view host, std::string_view name, std::string_
 }
 
 bool hostWithinDomain(std::string_view host, std::string_view domain) {
-  std::string ownHost(host);
-  for (char& c : ownHost) c = lowerChar(c);
+  const std::string ownHost = asciiLower(host);
   return ownHost == domain || ownHost.ends_with("." + std::string(domain));
 }
 

@@ -14,6 +14,16 @@
 
 namespace platform {
 
+// ASCII letters lowered, or raised; every other byte (GBK too) unchanged.
+std::string asciiLower(std::string_view text);
+std::string asciiUpper(std::string_view text);
+
+// Whether text begins with prefix, ASCII letters in any case.
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
+// text without its leading and trailing spaces and tabs.
+std::string_view trimBlanks(std::string_view text);
+
 // Host names only (letters, digits, '-', '.', '_'): a host part such as
 // "host?x=1" must never reach the request as a host with a query.
 bool validHost(std::string_view host);
@@ -21,9 +31,10 @@ bool validHost(std::string_view host);
 // 1 to 65535; 0 would mean a client's default port.
 bool validPort(int32_t port);
 
-// The path as it stands on the request line: bytes that cannot stand
-// there (controls, space, DEL and every byte above 0x7F, so GBK too) as
-// %XX in upper-case hex, and a leading "/" when missing. The HTTP clients
+// The path as it stands on the request line: without its "#fragment",
+// bytes that cannot stand there (controls, space, DEL and every byte above
+// 0x7F, so GBK too) as %XX in upper-case hex, and a leading "/" when
+// missing. The HTTP clients
 // would otherwise encode the high bytes themselves (libcurl in lower case,
 // WinInet after reading them in the ANSI code page).
 std::string requestPath(std::string_view path);

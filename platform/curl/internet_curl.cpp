@@ -61,20 +61,6 @@ std::shared_ptr<T> findObject(InternetHandle handle) {
   return found == nullptr ? nullptr : *found;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  return out;
-}
-
 // The cookie store's own line for a cookie of host: "domain, tail match,
 // path, secure, expiry, name, value" separated by tabs. Without a domain
 // attribute the cookie belongs to the host alone, exactly like one that the
@@ -84,22 +70,25 @@ std::string lowered(std::string_view text) {
 std::string netscapeCookieLine(std::string_view host, std::string_view name, std::string_view data) {
   if (!cookiePartsValid(host, name, data)) return {};
   const size_t semicolon = data.find(';');
-  const std::string value = trimmed(data.substr(0, semicolon));
-  std::string domain = lowered(host), path = "/";
+  const std::string value(trimBlanks(data.substr(0, semicolon)));
+  std::string domain = asciiLower(host), path = "/";
   bool tailMatch = false, secure = false;
   curl_off_t expires = 0;
   size_t pos = semicolon;
   while (pos != std::string_view::npos && pos < data.size()) {
     const size_t next = data.find(';', pos + 1);
-    const std::string attribute = trimmed(data.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1));
+    const std::string attribute(
+        trimBlanks(data.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1)));
     pos = next;
     const size_t equals = attribute.find('=');
-    const std::string key = lowered(trimmed(attribute.substr(0, equals)));
-    const std::string argument = equals == std::string::npos ? std::string() : trimmed(attribute.substr(equals + 1));
+    const std::string_view whole(attribute);
+    const std::string key = asciiLower(trimBlanks(whole.substr(0, equals)));
+    const std::string argument(equals == std::string::npos ? std::string_view()
+                                                           : trimBlanks(whole.substr(equals + 1)));
     if (key == "path" && argument.starts_with("/")) {
       path = argument;
     } else if (key == "domain" && !argument.empty()) {
-      std::string wanted = lowered(argument);
+      std::string wanted = asciiLower(argument);
       if (wanted.front() == '.') wanted.erase(0, 1);
       if (!hostWithinDomain(host, wanted)) return {};
       domain = wanted;

@@ -16,23 +16,6 @@ namespace {
 // grow it without bound.
 constexpr size_t kMaxHeaderBlock = 64 * 1024;
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace
 
 Transfer::Transfer(RequestTarget target)
@@ -136,7 +119,7 @@ bool Transfer::configure(std::string_view headerText, std::string_view body) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
 
   const std::string method = target_.method.empty() ? std::string("GET") : target_.method;
-  const std::string canonical = upper(method);
+  const std::string canonical = asciiUpper(method);
   if (!body.empty()) {
     ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                                 static_cast<curl_off_t>(body.size())) == CURLE_OK;

@@ -18,7 +18,8 @@
 // that both backends read a list alike.
 //
 // What goes out is what WinInet makes of the call, which differs from the
-// libcurl backend in a few places (all seen under Wine 8):
+// libcurl backend in a few places (all seen under Wine 8; the tests read
+// them from one table, kWireRules in tests/support/internet_backend.h):
 // - Header order: the request line, the lines added with addRequestHeader,
 //   Host, then WinInet's own lines (User-Agent; Content-Length for a body,
 //   and for every method other than "GET" as written, so also "get" and an
@@ -37,6 +38,12 @@
 //   loop without end): at most kMaxRedirects hops, http and https, POST
 //   turning into GET after 301, 302 and 303 as browsers do; the added and
 //   given header lines go with every hop; cookies set by a hop are stored.
+//   A Location resolves as libcurl resolves it: its fragment dropped,
+//   "?query" against the current path, leading "./" and "../" through the
+//   folders. Two differences remain, not made on purpose: a Location of a
+//   fragment alone repeats the current request (libcurl goes to its
+//   folder), and WinInet removes dot segments inside a path ("/a/./b" goes
+//   out as "/a/b"; libcurl sends the path as written).
 // - The cookie store is WinInet's; a cookie with an expiry outlives the
 //   process there, one without lives as long as the process.
 // initInternet has nothing to prepare: WinInet starts on first use and a
@@ -48,10 +55,11 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 
+#include "platform/numbered_table.h"
 #include "platform/wininet/request_text.h"
 #include "platform/wininet/wininet_request.h"
 
@@ -67,8 +75,7 @@ using Object = std::variant<std::shared_ptr<const Session>, std::shared_ptr<cons
 
 struct HandleTable {
   std::mutex lock;
-  std::unordered_map<InternetHandle, Object> objects;
-  InternetHandle last = 0;  // numbers go up from 1 and are never reused
+  NumberedTable<Object> objects;
 };
 
 // Never destroyed: a worker still running at process exit may call in.
@@ -79,18 +86,15 @@ HandleTable& table() {
 
 InternetHandle addObject(Object object) {
   std::lock_guard<std::mutex> guard(table().lock);
-  if (table().last == INT32_MAX) return 0;
-  const InternetHandle handle = ++table().last;
-  table().objects.emplace(handle, std::move(object));
-  return handle;
+  return table().objects.add(std::move(object));
 }
 
 template <class T>
 std::shared_ptr<T> findObject(InternetHandle handle) {
   std::lock_guard<std::mutex> guard(table().lock);
-  const auto it = table().objects.find(handle);
-  if (it == table().objects.end()) return nullptr;
-  const auto* found = std::get_if<std::shared_ptr<T>>(&it->second);
+  Object* object = table().objects.find(handle);
+  if (object == nullptr) return nullptr;
+  const auto* found = std::get_if<std::shared_ptr<T>>(object);
   return found == nullptr ? nullptr : *found;
 }
 
@@ -149,21 +153,19 @@ bool setInternetCookie(std::string_view url, std::string_view name, std::string_
 }
 
 bool closeInternetHandle(InternetHandle handle) {
-  Object object;
+  std::optional<Object> object;
   {
     std::lock_guard<std::mutex> guard(table().lock);
-    const auto it = table().objects.find(handle);
-    if (it == table().objects.end()) return false;
-    object = std::move(it->second);
-    table().objects.erase(it);
+    object = table().objects.take(handle);
   }
-  if (auto* request = std::get_if<std::shared_ptr<Request>>(&object)) (*request)->abort();
+  if (!object) return false;
+  if (auto* request = std::get_if<std::shared_ptr<Request>>(&*object)) (*request)->abort();
   return true;
 }
 
 bool isInternetHandleOpen(InternetHandle handle) {
   std::lock_guard<std::mutex> guard(table().lock);
-  return table().objects.count(handle) != 0;
+  return table().objects.contains(handle);
 }
 
 }  // namespace platform

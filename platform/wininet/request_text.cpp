@@ -6,37 +6,13 @@
 namespace platform::wininet {
 namespace {
 
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lowerChar(c);
-  return out;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (lowerChar(text[i]) != lowerChar(prefix[i])) return false;
-  }
-  return true;
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // "host[:port]" with the scheme's default port; nothing when either is bad.
 std::optional<Target> authority(bool secure, std::string_view text) {
   Target target;
   target.secure = secure;
   target.port = secure ? 443 : 80;
   const size_t colon = text.find(':');
-  target.host = lowered(text.substr(0, colon));
+  target.host = asciiLower(text.substr(0, colon));
   if (colon != std::string_view::npos) {
     const std::string_view digits = text.substr(colon + 1);
     if (digits.empty() || digits.size() > 5 ||
@@ -66,8 +42,12 @@ std::string addedLine(std::string_view line) {
 }
 
 std::optional<Target> redirectTarget(const Target& current, std::string_view location) {
-  location = trimmed(location);
+  location = trimBlanks(location);
   if (location.empty()) return std::nullopt;
+  // A fragment names a place inside the answer and never goes on the
+  // request line; a Location of a fragment alone keeps the current target.
+  location = location.substr(0, location.find('#'));
+  if (location.empty()) return current;
   bool secure = current.secure;
   std::string_view rest;
   if (startsWithNoCase(location, "http://")) {
@@ -84,13 +64,32 @@ std::optional<Target> redirectTarget(const Target& current, std::string_view loc
       target.path = requestPath(location);
       return target;
     }
-    const size_t scheme = location.find_first_of(":/?#");
+    const size_t scheme = location.find_first_of(":/?");
     if (scheme != std::string_view::npos && location[scheme] == ':') return std::nullopt;
     const std::string_view base = std::string_view(current.path).substr(0, current.path.find('?'));
-    target.path = requestPath(std::string(base.substr(0, base.rfind('/') + 1)) + std::string(location));
+    // "?query" replaces the query of the current path; any other relative
+    // path replaces the last segment of it, its leading "./" and "../"
+    // stepping through the folders (up to the root at most). Dot segments
+    // further on go out as written, as in every path.
+    if (location.front() == '?') {
+      target.path = requestPath(std::string(base) + std::string(location));
+      return target;
+    }
+    std::string folder(base.substr(0, base.rfind('/') + 1));
+    for (;;) {
+      if (location.starts_with("./")) {
+        location.remove_prefix(2);
+      } else if (location.starts_with("../")) {
+        location.remove_prefix(3);
+        if (folder.size() > 1) folder.erase(folder.rfind('/', folder.size() - 2) + 1);
+      } else {
+        break;
+      }
+    }
+    target.path = requestPath(folder + std::string(location));
     return target;
   }
-  const size_t slash = rest.find_first_of("/?#");
+  const size_t slash = rest.find_first_of("/?");
   std::optional<Target> target = authority(secure, rest.substr(0, slash));
   if (!target) return std::nullopt;
   target->path = requestPath(slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash));
@@ -103,13 +102,13 @@ bool cookieAllowed(std::string_view host, std::string_view name, std::string_vie
   while (pos != std::string_view::npos && pos < data.size()) {
     const size_t next = data.find(';', pos + 1);
     const std::string_view attribute =
-        trimmed(data.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1));
+        trimBlanks(data.substr(pos + 1, next == std::string_view::npos ? next : next - pos - 1));
     pos = next;
     const size_t equals = attribute.find('=');
-    if (lowered(trimmed(attribute.substr(0, equals))) != "domain" || equals == std::string_view::npos) {
+    if (asciiLower(trimBlanks(attribute.substr(0, equals))) != "domain" || equals == std::string_view::npos) {
       continue;
     }
-    std::string wanted = lowered(trimmed(attribute.substr(equals + 1)));
+    std::string wanted = asciiLower(trimBlanks(attribute.substr(equals + 1)));
     if (!wanted.empty() && wanted.front() == '.') wanted.erase(0, 1);
     if (wanted.empty()) continue;
     if (!hostWithinDomain(host, wanted)) return false;

@@ -32,7 +32,9 @@ struct Target {
 };
 
 // The target of a Location value seen from current: absolute http(s)
-// URLs, "//host/path", "/path" and relative paths. Nothing for another
+// URLs, "//host/path", "/path", "?query" (the current path with that
+// query) and relative paths (leading "./" and "../" resolved, as libcurl
+// does); a "#fragment" is dropped. Nothing for another
 // scheme or a bad host or port.
 std::optional<Target> redirectTarget(const Target& current, std::string_view location);
 

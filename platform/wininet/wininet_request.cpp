@@ -93,27 +93,39 @@ std::string queryHeader(HINTERNET request, DWORD info) {
   return {};
 }
 
-// Closes a request handle, then its own connection handle, on a thread of
-// their own. Under Wine closing a request whose body has not been read to
-// the end first reads and discards the rest for as long as the server
-// keeps sending without a pause (endlessly, for an endless body); the
-// caller must not wait for that.
-void closeLater(OwnedHandle request, OwnedHandle connection) {
-  try {
-    std::thread([request = std::move(request), connection = std::move(connection)]() mutable {
-      request.reset();
-      connection.reset();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the handles close here, in the right order, as
-    // the lambda that never ran is destroyed.
-  }
-}
+// Closes a request handle, then a redirect's own connection handle, then
+// lets go of the request's connection and session (closing them when no
+// one else holds them), on a thread of their own. Under Wine closing a
+// request whose body has not been read to the end first reads and discards
+// the rest for as long as the server keeps sending without a pause
+// (endlessly, for an endless body); the caller must not wait for that.
+// The parents go last: closing a parent makes WinInet close its children
+// too, and a request handle closed that way is freed at once and handed to
+// the next request opened anywhere in the process, which the late close
+// would then abort instead.
+struct LateClose {
+  std::shared_ptr<const Connection> parent;  // declared first, so released last
+  OwnedHandle hopConnection;
+  OwnedHandle request;
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-  return out;
+  void run() {
+    request.reset();
+    hopConnection.reset();
+    parent.reset();
+  }
+};
+
+void closeLater(OwnedHandle request, OwnedHandle hopConnection,
+                std::shared_ptr<const Connection> parent) {
+  auto job = std::make_shared<LateClose>();
+  job->parent = std::move(parent);
+  job->hopConnection = std::move(hopConnection);
+  job->request = std::move(request);
+  try {
+    std::thread([job] { job->run(); }).detach();
+  } catch (const std::system_error&) {
+    job->run();  // no thread to be had: closed here, in the same order
+  }
 }
 
 }  // namespace
@@ -203,7 +215,9 @@ bool Request::openHop(const Target& target) {
     target_ = target;
   }
   // The previous hop's answer (a redirect) may have a body left unread.
-  if (previous.get() != nullptr) closeLater(std::move(previous), std::move(previousConnection));
+  if (previous.get() != nullptr) {
+    closeLater(std::move(previous), std::move(previousConnection), connection_);
+  }
   return true;
 }
 
@@ -269,7 +283,7 @@ bool Request::redirectFrom(Target& target) {
     location = queryHeader(request_.get(), HTTP_QUERY_LOCATION);
     if (location.empty()) return false;  // a redirect status without a place is the answer
     // Like a browser: 303 asks for a GET, and so do 301 and 302 after a POST.
-    const std::string method = upper(method_);
+    const std::string method = asciiUpper(method_);
     if (status == 303 ? method != "HEAD" : (status <= 302 && method == "POST")) {
       method_ = "GET";
       completion_->body.clear();  // no operation is pending now
@@ -332,7 +346,9 @@ void Request::noteBodyLength() {
       std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     bodyLeft_ = std::stoll(length);
   }
-  if (status == 204 || status == 304 || upper(method_) == "HEAD" || bodyLeft_ == 0) bodyUnfinished_ = false;
+  if (status == 204 || status == 304 || asciiUpper(method_) == "HEAD" || bodyLeft_ == 0) {
+    bodyUnfinished_ = false;
+  }
 }
 
 int32_t Request::read(char* buffer, int32_t size) {
@@ -396,7 +412,7 @@ void Request::abort() {
   // A pending operation holds the handle inside WinInet, so the close
   // returns at once and any draining happens on WinInet's thread.
   if (request.get() != nullptr && bodyUnfinished_ && !waiting_) {
-    closeLater(std::move(request), std::move(connection));
+    closeLater(std::move(request), std::move(connection), connection_);
   }
 }
 

@@ -21,7 +21,11 @@
 // forever. A request closed before its body was read to the end, while no
 // operation of it is pending, is closed on a thread of its own, because
 // under Wine InternetCloseHandle then reads and discards the rest first,
-// which for an endless body never ends. With an operation pending the
+// which for an endless body never ends. That thread also holds the
+// request's connection and session and lets go of them only after the
+// request's close: WinInet closes a parent's children with it, and a
+// request handle freed that way is soon another request's, which the late
+// close would abort. With an operation pending the
 // close returns at once anyway (the operation holds the handle) and is
 // made on the spot: under Wine a connection closed in the background while
 // an aborted read was pending was now and then handed to the next request
@@ -144,8 +148,8 @@ class Request {
   bool pended_ = false;  // the latest runAsync call completed later
   // Sent and not read to the end: WinInet would drain the rest on close.
   std::atomic<bool> bodyUnfinished_{false};
-  int64_t bodyLeft_ = -1;
-  std::atomic<bool> waiting_{false};  // a call waits for a pending operation  // by Content-Length; -1 when unknown
+  int64_t bodyLeft_ = -1;  // by Content-Length; -1 when unknown
+  std::atomic<bool> waiting_{false};  // a call waits for a pending operation
 
   std::mutex handleLock_;  // guards the three below; never held while waiting
   bool closed_ = false;

@@ -8,6 +8,15 @@
 
 namespace {
 
+TEST(InternetRules, AsciiCaseAndBlanks) {
+  EXPECT_EQ(platform::asciiLower("AbC-\xB0\xA1\xC4\xE3"), "abc-\xB0\xA1\xC4\xE3");  // GBK bytes stay
+  EXPECT_EQ(platform::asciiUpper("post\xB0\xA1"), "POST\xB0\xA1");
+  EXPECT_TRUE(platform::startsWithNoCase("LOCATION: /x", "location:"));
+  EXPECT_FALSE(platform::startsWithNoCase("Loc", "location:"));
+  EXPECT_EQ(platform::trimBlanks(" \t a b \t"), "a b");
+  EXPECT_EQ(platform::trimBlanks("\xA1\xA1"), "\xA1\xA1");  // not an ASCII blank
+}
+
 TEST(InternetRules, HostsAndPorts) {
   EXPECT_TRUE(platform::validHost("www.Example-1_x.com"));
   for (const char* bad : {"", "host?x=1", "a b", "host:80", "h/x", "user@host"}) {
@@ -30,6 +39,8 @@ TEST(InternetRules, RequestPathEncodesWhatCannotStandOnTheLine) {
       {"/s?wd=\xB0\xA1", "/s?wd=%B0%A1"},  // GBK, upper-case hex
       {"/\x7F\x1F", "/%7F%1F"},
       {"/already%2f", "/already%2f"},  // existing escapes stay as written
+      {"/a?b=1#part", "/a?b=1"},
+      {"#part", "/"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::requestPath(c.path), c.expected) << c.path;
 }

@@ -1,36 +1,41 @@
-// The WinInet internet backend against the loopback test server, inside
-// one Windows process (also under Wine): the request bytes WinInet sends,
-// proxies, cookies, redirects, bodies, header queries, closing from
-// another thread and connection reuse.
-#include <windows.h>
-
-#include <gtest/gtest.h>
+// The internet layer against the loopback test server, the same tests on
+// every backend: the request bytes, paths, hosts and ports, proxies,
+// redirects, bodies, header queries, cookies, credentials, closing from
+// another thread, handle numbers and connection reuse. Where a backend
+// differs on purpose, the expectation comes from its row of kWireRules.
+#include "tests/internet/internet_suite.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/internet.h"
+#include "tests/support/common.h"
 #include "tests/support/http_server.h"
 
+namespace testsupport {
 namespace {
 
 using platform::InternetHandle;
-using testsupport::HttpExchange;
-using testsupport::HttpRequest;
-using testsupport::HttpServer;
-using testsupport::httpResponse;
 
 constexpr char kAgent[] = "TestAgent/1.0";
+constexpr uint32_t kNoCookies = platform::kRequestReload | platform::kRequestNoCookies;
 
-// Session, connection and request opened together; closed at the end.
+// Session, connection and request opened together; closed at the end,
+// request first, as the fetch worker does. Without the process cookie
+// store unless the flags say otherwise, so that tests do not see each
+// other's cookies.
 struct OpenRequest {
   InternetHandle session = 0, connection = 0, request = 0;
   OpenRequest(const HttpServer& server, std::string_view method, std::string_view path,
-              uint32_t flags = platform::kRequestReload, std::string_view proxyList = "",
+              uint32_t flags = kNoCookies, std::string_view proxyList = "",
               std::string_view host = "127.0.0.1", int32_t port = -1) {
     session = platform::openInternetSession(kAgent, proxyList);
     connection = platform::connectInternet(session, host, port == -1 ? server.port() : port, "", "");
@@ -41,6 +46,9 @@ struct OpenRequest {
     platform::closeInternetHandle(connection);
     platform::closeInternetHandle(session);
   }
+  OpenRequest(const OpenRequest&) = delete;
+  OpenRequest& operator=(const OpenRequest&) = delete;
+
   std::string readAll() const {
     std::string body;
     char buffer[2048];
@@ -60,7 +68,7 @@ std::string withPort(std::string text, const HttpServer& server) {
   return text;
 }
 
-// The value of the last request's first header line called name, or "".
+// The request's first header line called name, or "".
 std::string headerLine(const HttpRequest& request, std::string_view name) {
   const size_t at = request.raw.find("\r\n" + std::string(name) + ": ");
   if (at == std::string::npos) return {};
@@ -68,63 +76,101 @@ std::string headerLine(const HttpRequest& request, std::string_view name) {
   return request.raw.substr(start, request.raw.find("\r\n", start) - start);
 }
 
-// WinInet's order: request line, added lines, Host, its own lines, then
-// the header text given to the send. Content-Length comes from WinInet
-// alone (the caller's is dropped); a method other than "GET" as written
-// also gets "Content-Length: 0" and "Cache-Control: no-cache".
-TEST(WinInetTest, RequestCarriesTheGivenLinesInWinInetsOrder) {
-  HttpServer server(answer(httpResponse(200, "hello")));
-  struct Row {
-    const char* label;
-    const char* method;
-    const char* headers;
-    const char* added;
-    const char* body;
-    const char* expected;
-  } rows[] = {
-      {"get with the fixed lines", "",
-       "Accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n", "", "",
-       "GET /p?q=1 HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: TestAgent/1.0\r\n"
-       "Accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n\r\n"},
-      {"cookie line added before the send", "GET", "X-A: 1\r\n", "Cookie: c=1\r\n", "",
-       "GET /p?q=1 HTTP/1.1\r\nCookie: c=1\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: TestAgent/1.0\r\n"
-       "X-A: 1\r\n\r\n"},
-      {"lowercase get is sent as written", "get", "X-A: 1\r\n", "", "",
-       "get /p?q=1 HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nContent-Length: 0\r\n"
-       "User-Agent: TestAgent/1.0\r\nCache-Control: no-cache\r\nX-A: 1\r\n\r\n"},
-      {"post body: own Content-Length replaced", "POST",
-       "Content-Length: 99\r\nContent-Type: t/x\r\n", "", "a=1&b=2",
-       "POST /p?q=1 HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nContent-Length: 7\r\n"
-       "User-Agent: TestAgent/1.0\r\nCache-Control: no-cache\r\nContent-Type: t/x\r\n\r\na=1&b=2"},
-      {"post without body", "post", "", "", "",
-       "post /p?q=1 HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nContent-Length: 0\r\n"
-       "User-Agent: TestAgent/1.0\r\nCache-Control: no-cache\r\n\r\n"},
+// A request's parts, and what of the given header text goes out (the
+// framing lines are the client's own).
+struct Message {
+  const char* label;
+  const char* method;
+  const char* given;
+  const char* added;
+  const char* body;
+  const char* givenSent;
+};
+
+// The bytes the backend puts on the wire for message to path, its parts in
+// the order of the backend's row.
+std::string expectedRequest(const WireRules& rules, const Message& message, std::string_view path,
+                            const std::string& hostPort) {
+  const std::string method = *message.method ? message.method : "GET";
+  const bool marked = rules.marksOtherMethods && method != "GET";
+  std::string added = message.added;
+  if (rules.respacesAddedLines && !added.empty()) {
+    const size_t colon = added.find(':');
+    added.replace(colon + 1, added.find_first_not_of(' ', colon + 1) - colon - 1, " ");
+  }
+  std::string length;
+  if (*message.body) {
+    length = "Content-Length: " + std::to_string(std::strlen(message.body)) + "\r\n";
+  } else if (marked) {
+    length = "Content-Length: 0\r\n";
+  }
+  const std::map<std::string_view, std::string> parts = {
+      {"line", method + " " + std::string(path) + " HTTP/1.1\r\n"},
+      {"added", added},
+      {"host", "Host: " + hostPort + "\r\n"},
+      {"length", length},
+      {"agent", "User-Agent: " + std::string(kAgent) + "\r\n"},
+      {"nocache", marked ? "Cache-Control: no-cache\r\n" : ""},
+      {"given", message.givenSent},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
+  std::string out;
+  for (size_t pos = 0; pos < rules.order.size();) {
+    size_t end = rules.order.find(' ', pos);
+    if (end == std::string_view::npos) end = rules.order.size();
+    out += parts.at(rules.order.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out + "\r\n" + message.body;
+}
+
+TEST_P(InternetSuite, RequestCarriesTheGivenLinesInTheBackendsOrder) {
+  HttpServer server(answer(httpResponse(200, "hello")));
+  const Message messages[] = {
+      {"get with the fixed lines", "", "Accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n", "",
+       "", "Accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n"},
+      {"added line", "GET", "X-A: 1\r\n", "Cookie:  c=1\r\n", "", "X-A: 1\r\n"},
+      {"lowercase get is sent as written", "get", "X-A: 1\r\n", "", "", "X-A: 1\r\n"},
+      {"post body: own framing lines dropped", "POST",
+       "Content-Length: 99\r\nTransfer-Encoding: chunked\r\nContent-Type: t/x\r\n", "", "a=1&b=2",
+       "Content-Type: t/x\r\n"},
+      {"post without body", "post", "", "", "", ""},
+  };
+  for (const Message& message : messages) {
+    SCOPED_TRACE(message.label);
     const size_t before = server.requests().size();
-    OpenRequest open(server, row.method, "/p?q=1");
-    if (*row.added) {
-      ASSERT_TRUE(platform::addRequestHeader(open.request, row.added));
+    OpenRequest open(server, message.method, "/p?q=1");
+    if (*message.added) {
+      ASSERT_TRUE(platform::addRequestHeader(open.request, message.added));
     }
-    ASSERT_TRUE(platform::sendHttpRequest(open.request, row.headers, row.body));
+    ASSERT_TRUE(platform::sendHttpRequest(open.request, message.given, message.body));
     EXPECT_EQ(open.readAll(), "hello");
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), before + 1);
-    EXPECT_EQ(requests.back().raw, withPort(row.expected, server));
+    EXPECT_EQ(requests.back().raw, expectedRequest(rules(), message, "/p?q=1", server.hostPort()));
   }
 }
 
-TEST(WinInetTest, PathBytesThatCannotStandInARequestLineAreEscaped) {
+// Bytes that cannot stand in a request line are escaped; a fragment never
+// goes out.
+TEST_P(InternetSuite, RequestLineCarriesThePathAsItMayStandThere) {
   HttpServer server(answer(httpResponse(200, "")));
-  OpenRequest open(server, "GET", "/a b\x01/\xB0\xA1?x=%41");
-  ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
-  open.readAll();
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests().at(0).requestLine, "GET /a%20b%01/%B0%A1?x=%41 HTTP/1.1");
+  const struct Row {
+    const char* path;
+    const char* requestLine;
+  } rows[] = {
+      {"/a b\x01/\xB0\xA1?x=%41", "GET /a%20b%01/%B0%A1?x=%41 HTTP/1.1"},
+      {"/f?x=1#part", "GET /f?x=1 HTTP/1.1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.requestLine);
+    OpenRequest open(server, "GET", row.path);
+    ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
+    open.readAll();
+    EXPECT_EQ(server.requests().back().requestLine, row.requestLine);
+  }
 }
 
-TEST(WinInetTest, BadHostOrPortFailsTheSend) {
+TEST_P(InternetSuite, BadHostOrPortFailsTheSend) {
   HttpServer server(answer(httpResponse(200, "x")));
   struct Row {
     const char* host;
@@ -132,7 +178,7 @@ TEST(WinInetTest, BadHostOrPortFailsTheSend) {
   } rows[] = {{"host?x=1", -1}, {"", -1}, {"127.0.0.1", 0}, {"127.0.0.1", 65536 + 80}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.host) + ":" + std::to_string(row.port));
-    OpenRequest open(server, "GET", "/", platform::kRequestReload, "", row.host, row.port);
+    OpenRequest open(server, "GET", "/", kNoCookies, "", row.host, row.port);
     ASSERT_NE(open.request, 0);
     EXPECT_FALSE(platform::sendHttpRequest(open.request, "", ""));
     EXPECT_EQ(open.readAll(), "");
@@ -140,36 +186,48 @@ TEST(WinInetTest, BadHostOrPortFailsTheSend) {
   EXPECT_EQ(server.requests().size(), 0u);
 }
 
-TEST(WinInetTest, ProxyListSendsAbsoluteRequestToProxy) {
-  HttpServer proxy(answer(httpResponse(200, "via proxy")));
-  for (const std::string& list : {"http=" + proxy.hostPort(), "ftp=x:1 http= " + proxy.hostPort()}) {
-    SCOPED_TRACE(list);
-    const size_t before = proxy.requests().size();
-    const InternetHandle session = platform::openInternetSession(kAgent, list);
-    const InternetHandle connection = platform::connectInternet(session, "example.invalid", 8081, "", "");
-    const InternetHandle request = platform::openHttpRequest(connection, "GET", "/x?y", "HTTP/1.1", 0);
-    ASSERT_TRUE(platform::sendHttpRequest(request, "", ""));
-    char buffer[64];
-    EXPECT_EQ(std::string(buffer, platform::readInternetData(request, buffer, sizeof buffer)), "via proxy");
-    const auto requests = proxy.requests();
-    ASSERT_EQ(requests.size(), before + 1);
-    EXPECT_EQ(requests.back().requestLine, "GET http://example.invalid:8081/x?y HTTP/1.1");
-    for (InternetHandle h : {request, connection, session}) platform::closeInternetHandle(h);
-  }
-}
-
-TEST(WinInetTest, DirectSessionIgnoresTheProcessProxySettings) {
+TEST_P(InternetSuite, DirectSessionIgnoresTheProcessProxySettings) {
   HttpServer server(answer(httpResponse(200, "direct")));
   HttpServer proxy(answer(httpResponse(200, "proxied")));
-  SetEnvironmentVariableA("http_proxy", proxy.url("").c_str());
+  const char* const variables[] = {"http_proxy", "HTTP_PROXY", "ALL_PROXY"};
+  for (const char* name : variables) setEnvironment(name, proxy.url("").c_str());
   OpenRequest open(server, "GET", "/d");
   ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
   EXPECT_EQ(open.readAll(), "direct");
-  SetEnvironmentVariableA("http_proxy", nullptr);
+  for (const char* name : variables) setEnvironment(name, nullptr);
   EXPECT_EQ(proxy.requests().size(), 0u);
 }
 
-TEST(WinInetTest, RedirectsAreFollowedWithTheirCookiesAndHeaderBlockIsTheLastHops) {
+TEST_P(InternetSuite, ProxyListSendsAbsoluteRequestToProxy) {
+  HttpServer proxy(answer(httpResponse(200, "via proxy")));
+  setEnvironment("no_proxy", "*");  // an explicit proxy wins over no_proxy
+  const struct Row {
+    std::string list;
+    int32_t port;
+    std::string requestLine;
+  } rows[] = {
+      {"http=" + proxy.hostPort(), 8081, "GET http://example.invalid:8081/x?y HTTP/1.1"},
+      {"ftp=x:1 http= " + proxy.hostPort(), 80,
+       rules().proxyLineNamesPort80 ? "GET http://example.invalid:80/x?y HTTP/1.1"
+                                    : "GET http://example.invalid/x?y HTTP/1.1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.list);
+    const size_t before = proxy.requests().size();
+    OpenRequest open(proxy, "GET", "/x?y", platform::kRequestReload, row.list, "example.invalid", row.port);
+    ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
+    EXPECT_EQ(open.readAll(), "via proxy");
+    const auto requests = proxy.requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_EQ(requests.back().requestLine, row.requestLine);
+    if (!rules().mayAddProxyConnection) {
+      EXPECT_EQ(requests.back().raw.find("Proxy-Connection"), std::string::npos);
+    }
+  }
+  setEnvironment("no_proxy", nullptr);
+}
+
+TEST_P(InternetSuite, RedirectsAreFollowedWithTheirCookiesAndHeaderBlockIsTheLastHops) {
   HttpServer server([](const HttpRequest& request, HttpExchange& out) {
     if (request.requestLine.starts_with("GET /old")) {
       out.write(httpResponse(302, "moved", "Location: /new\r\nSet-Cookie: hop=1; path=/\r\n"));
@@ -177,7 +235,7 @@ TEST(WinInetTest, RedirectsAreFollowedWithTheirCookiesAndHeaderBlockIsTheLastHop
       out.write(httpResponse(200, "final", "X-Hop: 2\r\n"));
     }
   });
-  OpenRequest open(server, "GET", "/old");
+  OpenRequest open(server, "GET", "/old", platform::kRequestReload);
   ASSERT_TRUE(platform::addRequestHeader(open.request, "X-Added: a"));
   ASSERT_TRUE(platform::sendHttpRequest(open.request, "X-Given: g\r\n", ""));
   EXPECT_EQ(open.readAll(), "final");
@@ -189,14 +247,57 @@ TEST(WinInetTest, RedirectsAreFollowedWithTheirCookiesAndHeaderBlockIsTheLastHop
   EXPECT_EQ(requests[1].requestLine, "GET /new HTTP/1.1");
   EXPECT_EQ(headerLine(requests[1], "X-Added"), "X-Added: a");
   EXPECT_EQ(headerLine(requests[1], "X-Given"), "X-Given: g");
-  EXPECT_EQ(headerLine(requests[1], "Cookie"), "Cookie: hop=1");
+  EXPECT_NE(headerLine(requests[1], "Cookie").find("hop=1"), std::string::npos);
 }
 
-TEST(WinInetTest, PostTurnsIntoGetOnRedirect) {
+// A Location is resolved against the address of the request that got it;
+// a fragment never goes on the request line.
+TEST_P(InternetSuite, RedirectLocationsResolveAgainstTheCurrentAddress) {
+  std::atomic<int> served{0};
+  std::string location;
+  std::mutex lock;
+  HttpServer server([&](const HttpRequest&, HttpExchange& out) {
+    std::lock_guard<std::mutex> guard(lock);
+    out.write(served++ == 0 ? httpResponse(302, "", "Location: " + location + "\r\n")
+                            : httpResponse(200, "there"));
+  });
+  const struct Row {
+    const char* location;
+    const char* requestLine;
+  } rows[] = {
+      {"/new#part", "GET /new HTTP/1.1"},
+      {"?page=2", "GET /dir/cur?page=2 HTTP/1.1"},
+      {"?page=2#part", "GET /dir/cur?page=2 HTTP/1.1"},
+      {"next?b=1#part", "GET /dir/next?b=1 HTTP/1.1"},
+      {"../up", "GET /up HTTP/1.1"},
+      {"./same", "GET /dir/same HTTP/1.1"},
+      {"../../../top?t=1", "GET /top?t=1 HTTP/1.1"},
+      {"./../a/b", "GET /a/b HTTP/1.1"},
+      {"http://127.0.0.1:PORT/abs?q=1#part", "GET /abs?q=1 HTTP/1.1"},
+      {"//127.0.0.1:PORT/net#part", "GET /net HTTP/1.1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.location);
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      served = 0;
+      location = withPort(row.location, server);
+    }
+    const size_t before = server.requests().size();
+    OpenRequest open(server, "GET", "/dir/cur?x=1");
+    ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
+    EXPECT_EQ(open.readAll(), "there");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), before + 2);
+    EXPECT_EQ(requests.back().requestLine, row.requestLine);
+  }
+}
+
+TEST_P(InternetSuite, PostTurnsIntoGetOnRedirect) {
   HttpServer server([](const HttpRequest& request, HttpExchange& out) {
     if (request.requestLine.starts_with("POST")) {
-      out.write(httpResponse(302, "", "Location: http://127.0.0.1:" +
-                                          headerLine(request, "Host").substr(16) + "/got\r\n"));
+      const std::string hostPort = headerLine(request, "Host").substr(6);
+      out.write(httpResponse(302, "", "Location: http://" + hostPort + "/got\r\n"));
     } else {
       out.write(httpResponse(200, "got"));
     }
@@ -210,7 +311,7 @@ TEST(WinInetTest, PostTurnsIntoGetOnRedirect) {
   EXPECT_EQ(requests[1].body, "");
 }
 
-TEST(WinInetTest, RedirectLoopEndsAfterTheLastAllowedHop) {
+TEST_P(InternetSuite, RedirectLoopEndsAfterTheLastAllowedHop) {
   HttpServer server(answer(httpResponse(302, "", "Location: /loop\r\n")));
   OpenRequest open(server, "GET", "/loop");
   EXPECT_FALSE(platform::sendHttpRequest(open.request, "", ""));
@@ -221,7 +322,7 @@ TEST(WinInetTest, RedirectLoopEndsAfterTheLastAllowedHop) {
   EXPECT_FALSE(platform::sendHttpRequest(other.request, "", "")) << "another scheme is not followed";
 }
 
-TEST(WinInetTest, BodiesArriveWholeInBoundedReads) {
+TEST_P(InternetSuite, BodiesArriveWholeInBoundedReads) {
   std::string letters;
   for (int i = 0; i < 5000; ++i) letters += char('a' + i % 26);
   std::string withNul = "a\0b\0\0c" + letters;
@@ -231,7 +332,7 @@ TEST(WinInetTest, BodiesArriveWholeInBoundedReads) {
     std::string body;
     std::function<void(HttpExchange&)> send;
   } rows[] = {
-      {"chunked", letters, [&](HttpExchange& out) { out.write(testsupport::chunkedResponse(letters, 700)); }},
+      {"chunked", letters, [&](HttpExchange& out) { out.write(chunkedResponse(letters, 700)); }},
       {"NUL bytes", withNul, [&](HttpExchange& out) { out.write(httpResponse(200, withNul)); }},
       {"slow pieces", letters,
        [&](HttpExchange& out) {
@@ -262,7 +363,7 @@ TEST(WinInetTest, BodiesArriveWholeInBoundedReads) {
   }
 }
 
-TEST(WinInetTest, HeaderQueryWritesTheBlockOnlyWhenItFits) {
+TEST_P(InternetSuite, HeaderQueryWritesTheBlockOnlyWhenItFits) {
   const std::string filler(2100, 'x');
   HttpServer server([&](const HttpRequest& request, HttpExchange& out) {
     out.write(request.requestLine.find("/big") != std::string::npos
@@ -278,23 +379,29 @@ TEST(WinInetTest, HeaderQueryWritesTheBlockOnlyWhenItFits) {
     EXPECT_EQ(buffer, std::string(2048, ' '));
   }
   {
-    OpenRequest open(server, "GET", "/small", platform::kRequestReload | platform::kRequestNoCookies);
+    OpenRequest open(server, "GET", "/small");
     ASSERT_TRUE(platform::sendHttpRequest(open.request, "", ""));
     open.readAll();
     std::string buffer(2048, ' ');
     ASSERT_TRUE(platform::queryRawHeaders(open.request, buffer.data(), 2048));
     const std::string expected =
-        "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nSet-Cookie: q=1; path=/\r\nX-Two: spaced\r\n\r\n";
+        std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nSet-Cookie: q=1; path=/\r\n") +
+        (rules().rebuildsHeaderBlock ? "X-Two: spaced" : "X-Two:  spaced  ") + "\r\n\r\n";
     EXPECT_EQ(buffer.substr(0, expected.size() + 1), expected + '\0');
-    EXPECT_FALSE(platform::queryRawHeaders(open.request, buffer.data(), static_cast<int32_t>(expected.size())))
+    EXPECT_FALSE(
+        platform::queryRawHeaders(open.request, buffer.data(), static_cast<int32_t>(expected.size())))
         << "no room for the NUL";
   }
 }
 
-TEST(WinInetTest, CookieStoreIsSharedUnlessRequestOptsOut) {
-  HttpServer server([](const HttpRequest& request, HttpExchange& out) {
+TEST_P(InternetSuite, CookieStoreIsSharedUnlessRequestOptsOut) {
+  // The store lives as long as the process: a name of this run's own, so
+  // that a repeated run does not find the cookie of the one before.
+  static int run = 0;
+  const std::string fromServer = "fromserver" + std::to_string(++run);
+  HttpServer server([&](const HttpRequest& request, HttpExchange& out) {
     if (request.requestLine.find("/set") != std::string::npos) {
-      out.write(httpResponse(200, "", "Set-Cookie: fromserver=1; path=/\r\n"));
+      out.write(httpResponse(200, "", "Set-Cookie: " + fromServer + "=1; path=/\r\n"));
     } else {
       out.write(httpResponse(200, ""));
     }
@@ -305,38 +412,58 @@ TEST(WinInetTest, CookieStoreIsSharedUnlessRequestOptsOut) {
     open.readAll();
     return headerLine(server.requests().back(), "Cookie");
   };
-  const uint32_t noCookies = platform::kRequestReload | platform::kRequestNoCookies;
-  exchange("/set", noCookies);
-  EXPECT_EQ(exchange("/check", platform::kRequestReload).find("fromserver"), std::string::npos)
+  const uint32_t cookies = platform::kRequestReload;
+  exchange("/set", kNoCookies);
+  EXPECT_EQ(exchange("/check", cookies).find(fromServer), std::string::npos)
       << "a no-cookies request kept a cookie";
-  exchange("/set", platform::kRequestReload);
+  exchange("/set", cookies);
   ASSERT_TRUE(platform::setInternetCookie("http://127.0.0.1", "added", "2; path=/"));
   EXPECT_FALSE(platform::setInternetCookie("http://127.0.0.1", "other", "3; domain=example.com"));
   EXPECT_FALSE(platform::setInternetCookie("http://127.0.0.1", "", "4"));
   EXPECT_FALSE(platform::setInternetCookie("http://", "n", "5"));
   EXPECT_FALSE(platform::setInternetCookie("http://127.0.0.1", "n", "6\r\nX-Injected: 1"));
-  const std::string line = exchange("/check", platform::kRequestReload);
-  EXPECT_NE(line.find("fromserver=1"), std::string::npos) << line;
+  const std::string line = exchange("/check", cookies);
+  EXPECT_NE(line.find(fromServer + "=1"), std::string::npos) << line;
   EXPECT_NE(line.find("added=2"), std::string::npos) << line;
   EXPECT_EQ(line.find("other"), std::string::npos) << line;
-  EXPECT_EQ(exchange("/check", noCookies), "");
+  EXPECT_EQ(exchange("/check", kNoCookies), "");
   {
-    OpenRequest own(server, "GET", "/check", noCookies);
+    OpenRequest own(server, "GET", "/check", kNoCookies);
     ASSERT_TRUE(platform::addRequestHeader(own.request, "Cookie: mine=1\r\n"));
     platform::sendHttpRequest(own.request, "", "");
     own.readAll();
-    EXPECT_EQ(headerLine(server.requests().back(), "Cookie"), "Cookie: mine=1") << "only the caller's cookies";
+    EXPECT_EQ(headerLine(server.requests().back(), "Cookie"), "Cookie: mine=1")
+        << "only the caller's cookies";
   }
   ASSERT_TRUE(platform::setInternetCookie("http://127.0.0.1", "added", "7; path=/"));
-  const std::string replaced = exchange("/check", platform::kRequestReload);
+  const std::string replaced = exchange("/check", cookies);
   EXPECT_NE(replaced.find("added=7"), std::string::npos) << replaced;
   EXPECT_EQ(replaced.find("added=2"), std::string::npos) << replaced;
+}
+
+TEST_P(InternetSuite, CredentialsGoToTheServer) {
+  const std::string authorization = "Authorization: Basic dXNlcjpwYXNz\r\n";
+  HttpServer server([&](const HttpRequest& request, HttpExchange& out) {
+    out.write(request.raw.find(authorization) == std::string::npos
+                  ? httpResponse(401, "who", "WWW-Authenticate: Basic realm=\"t\"\r\n")
+                  : httpResponse(200, "in"));
+  });
+  const InternetHandle session = platform::openInternetSession(kAgent, "");
+  const InternetHandle connection =
+      platform::connectInternet(session, "127.0.0.1", server.port(), "user", "pass");
+  const InternetHandle request =
+      platform::openHttpRequest(connection, "GET", "/auth", "HTTP/1.1", kNoCookies);
+  ASSERT_TRUE(platform::sendHttpRequest(request, "", ""));
+  char buffer[16];
+  EXPECT_EQ(std::string(buffer, platform::readInternetData(request, buffer, sizeof buffer)), "in");
+  EXPECT_EQ(server.requests().size(), rules().credentialsAfterChallenge ? 2u : 1u);
+  for (InternetHandle h : {request, connection, session}) platform::closeInternetHandle(h);
 }
 
 // Closing from another thread while the owner waits in a send (silent
 // server) or in a read (a body that stops halfway): the call returns, and
 // every later call on the number fails.
-TEST(WinInetTest, ClosingTheRequestFromAnotherThreadEndsABlockedCall) {
+TEST_P(InternetSuite, ClosingTheRequestFromAnotherThreadEndsABlockedCall) {
   HttpServer server([](const HttpRequest& request, HttpExchange& out) {
     if (request.requestLine.find("/half") != std::string::npos) {
       out.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst");
@@ -374,7 +501,7 @@ TEST(WinInetTest, ClosingTheRequestFromAnotherThreadEndsABlockedCall) {
 // never ends and close the request. The close must not wait for the rest
 // (under Wine closing a request first drains its body), and later
 // requests work as before.
-TEST(WinInetTest, ClosingInTheMiddleOfAnEndlessBodyDoesNotWaitForItsEnd) {
+TEST_P(InternetSuite, ClosingInTheMiddleOfAnEndlessBodyDoesNotWaitForItsEnd) {
   std::atomic<bool> release{false};
   HttpServer server([&](const HttpRequest& request, HttpExchange& out) {
     if (request.requestLine.find("/endless") == std::string::npos) {
@@ -413,9 +540,9 @@ TEST(WinInetTest, ClosingInTheMiddleOfAnEndlessBodyDoesNotWaitForItsEnd) {
 
 // A close may come at any moment of a request: before the send, while it
 // waits for the answer, between reads or inside one. Whatever the moment,
-// the owner's calls return, nothing crashes, and WinInet's late writes
+// the owner's calls return, nothing crashes, and the client's late writes
 // land in memory that is still the request's.
-TEST(WinInetTest, ClosingAtAnyMomentIsSafe) {
+TEST_P(InternetSuite, ClosingAtAnyMomentIsSafe) {
   const std::string body(64 * 1024, 'b');
   HttpServer server([&](const HttpRequest&, HttpExchange& out) {
     const std::string whole = httpResponse(200, body);
@@ -441,7 +568,59 @@ TEST(WinInetTest, ClosingAtAnyMomentIsSafe) {
   EXPECT_EQ(after.readAll(), body);
 }
 
-TEST(WinInetTest, HandlesAreNeverReusedAndClosedOnesFail) {
+// What a fetch does when it gives up on a body (time limit, Stop, body
+// cap): it closes the request in the middle of the body, then at once its
+// connection and session, and the next fetch starts. However the client
+// finishes those closes, no other request may be hit by them: neither the
+// next one on the same thread nor one on another thread.
+TEST_P(InternetSuite, ClosingRequestsInTheMiddleOfTheirBodiesLeavesOtherRequestsAlone) {
+  const std::string streamed(16 * 1024, 's');
+  HttpServer server([&](const HttpRequest& request, HttpExchange& out) {
+    if (request.requestLine.find("/stream") == std::string::npos) {
+      out.write(httpResponse(200, request.requestLine.substr(4, request.requestLine.find(' ', 4) - 4)));
+      return;
+    }
+    const std::string whole = httpResponse(200, streamed);
+    for (size_t at = 0; at < whole.size(); at += 16 * 1024) {
+      if (!out.write(std::string_view(whole).substr(at, 16 * 1024))) return;
+    }
+  });
+  constexpr int kRounds = 60;
+  std::mutex failuresLock;
+  std::vector<std::string> failures;
+  const auto abandonThenFetch = [&](int worker) {
+    for (int round = 0; round < kRounds; ++round) {
+      {
+        OpenRequest abandoned(server, "GET", "/stream");
+        if (platform::sendHttpRequest(abandoned.request, "", "")) {
+          char buffer[2048];
+          for (size_t total = 0; total < 8 * 1024;) {
+            const int32_t n = platform::readInternetData(abandoned.request, buffer, sizeof buffer);
+            if (n == 0) break;
+            total += static_cast<size_t>(n);
+          }
+        }
+      }  // closed here: request, connection, session
+      const std::string path = "/ok/" + std::to_string(worker) + "/" + std::to_string(round);
+      OpenRequest next(server, "GET", path);
+      const bool sent = platform::sendHttpRequest(next.request, "", "");
+      const std::string body = next.readAll();
+      if (!sent || body != path) {
+        std::lock_guard<std::mutex> guard(failuresLock);
+        failures.push_back(path + (sent ? " read \"" + body + "\"" : " not sent"));
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < 2; ++worker) workers.emplace_back(abandonThenFetch, worker);
+  for (std::thread& thread : workers) thread.join();
+  if (!failures.empty()) {
+    ADD_FAILURE() << failures.size() << " of " << 2 * kRounds << " requests failed, first "
+                  << failures.front();
+  }
+}
+
+TEST_P(InternetSuite, HandlesAreNeverReusedAndClosedOnesFail) {
   const InternetHandle a = platform::openInternetSession(kAgent, "");
   ASSERT_NE(a, 0);
   EXPECT_TRUE(platform::closeInternetHandle(a));
@@ -459,7 +638,7 @@ TEST(WinInetTest, HandlesAreNeverReusedAndClosedOnesFail) {
   platform::closeInternetHandle(b);
 }
 
-TEST(WinInetTest, RequestOutlivesItsClosedSessionAndConnection) {
+TEST_P(InternetSuite, RequestOutlivesItsClosedSessionAndConnection) {
   HttpServer server(answer(httpResponse(200, "still")));
   OpenRequest open(server, "GET", "/");
   EXPECT_TRUE(platform::closeInternetHandle(open.connection));
@@ -468,7 +647,7 @@ TEST(WinInetTest, RequestOutlivesItsClosedSessionAndConnection) {
   EXPECT_EQ(open.readAll(), "still");
 }
 
-TEST(WinInetTest, ConnectionsAreReusedAcrossRequestsAndThreads) {
+TEST_P(InternetSuite, ConnectionsAreReusedAcrossRequestsAndThreads) {
   HttpServer server(answer(httpResponse(200, "k")));
   for (int i = 0; i < 6; ++i) {
     std::thread([&] {
@@ -482,3 +661,4 @@ TEST(WinInetTest, ConnectionsAreReusedAcrossRequestsAndThreads) {
 }
 
 }  // namespace
+}  // namespace testsupport
