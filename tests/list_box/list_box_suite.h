@@ -40,27 +40,29 @@ namespace list_box_suite {
 
 // Where the backends differ on purpose, one row per backend:
 //
-// | backend    | hasView | bareLineEndsStartRows |
-// |------------|---------|-----------------------|
-// | QScintilla | yes     | yes                   |
-// | EDIT       | yes     | no                    |
-// | memory     | no      | (nothing drawn)       |
+// | backend    | hasView | bareCrStartsARow | bareLfStartsARow |
+// |------------|---------|------------------|------------------|
+// | QScintilla | yes     | yes              | yes              |
+// | EDIT       | yes     | no               | yes (Wine)       |
+// | memory     | no      | (nothing drawn)  | (nothing drawn)  |
 //
 // hasView: caret, scrolling, keyboard and undo. The in-memory box of the
 // logic's tests holds bytes only.
-// bareLineEndsStartRows: a CR or LF that is not part of a CR LF is drawn
-// as a line end by QScintilla, and inside its row by the EDIT (Wine's and
-// Windows' EDIT break rows only at CR LF unless told otherwise). The
-// bytes are kept either way: lines are cut at CR LF only.
+// bare...StartsARow: whether a CR or LF that is not part of a CR LF is
+// drawn as a line end or inside its row. QScintilla draws both as line
+// ends; Wine's EDIT breaks the row at a bare LF, not at a bare CR
+// (Windows' own EDIT breaks at neither unless given ES_EX_ALLOWEOL_*).
+// The bytes are kept either way, and lines are cut at CR LF only.
 struct ListBoxTraits {
   const char* backend;
   bool hasView;
-  bool bareLineEndsStartRows;
+  bool bareCrStartsARow;
+  bool bareLfStartsARow;
 };
 
-inline constexpr ListBoxTraits kQScintilla{"QScintilla", true, true};
-inline constexpr ListBoxTraits kEdit{"EDIT", true, false};
-inline constexpr ListBoxTraits kMemory{"memory", false, false};
+inline constexpr ListBoxTraits kQScintilla{"QScintilla", true, true, true};
+inline constexpr ListBoxTraits kEdit{"EDIT", true, false, true};
+inline constexpr ListBoxTraits kMemory{"memory", false, false, false};
 
 // Window's size of the box, in pixels at 96 DPI.
 inline constexpr int kBoxWidth = 488;
@@ -195,26 +197,30 @@ TYPED_TEST_P(ListBoxSuite, EnterStartsALineWithCrLf) {
 }
 
 TYPED_TEST_P(ListBoxSuite, AppendGoesToTheEndWhateverIsSelectedAndCannotBeUndone) {
-  this->box().set("abc\r\ndef\r\n");
-  if constexpr (TypeParam::kTraits.hasView) this->box().select(1, 3);  // "bc"
-  this->box().append("x\r\n");
-  this->box().append("\xBB\xFA\r\n");
-  this->box().settle();
-  EXPECT_EQ(this->box().text(), "abc\r\ndef\r\nx\r\n\xBB\xFA\r\n");
+  // ASCII only, so that positions count alike in every backend.
+  auto& box = this->box();
+  box.set("abc\r\ndef\r\n");
+  if constexpr (TypeParam::kTraits.hasView) box.select(1, 3);  // "bc"
+  box.append("x\r\n");
+  box.append("w\r\n");
+  box.settle();
+  EXPECT_EQ(box.text(), "abc\r\ndef\r\nx\r\nw\r\n");
   if constexpr (TypeParam::kTraits.hasView) {
-    EXPECT_TRUE(this->box().caretAtEndNothingSelected());
-    EXPECT_FALSE(this->box().canUndo());
-    this->box().undo();
-    EXPECT_EQ(this->box().text(), "abc\r\ndef\r\nx\r\n\xBB\xFA\r\n");
+    EXPECT_TRUE(box.caretAtEndNothingSelected());
+    EXPECT_FALSE(box.canUndo());
+    box.undo();
+    EXPECT_EQ(box.text(), "abc\r\ndef\r\nx\r\nw\r\n");
 
     // The user's own edit can be undone until the next append, which
     // empties the undo history; the append itself is never undone.
-    this->box().type("y");
-    EXPECT_TRUE(this->box().canUndo());
-    this->box().append("z");
-    this->box().settle();
-    this->box().undo();
-    EXPECT_EQ(this->box().text(), "abc\r\ndef\r\nx\r\n\xBB\xFA\r\nyz");
+    const long end = static_cast<long>(box.text().size());
+    box.select(end, end);
+    box.type("y");
+    EXPECT_TRUE(box.canUndo());
+    box.append("z");
+    box.settle();
+    box.undo();
+    EXPECT_EQ(box.text(), "abc\r\ndef\r\nx\r\nw\r\nyz");
   }
 }
 
@@ -263,9 +269,10 @@ TYPED_TEST_P(ListBoxSuite, LongLinesWrapShortOnesDoNot) {
     box.type(longLine);
     EXPECT_TRUE(rowsExceed(3)) << "typed into the first line";
 
-    box.set("a\rb\nc\r\n");
-    EXPECT_TRUE(rowsAre(TypeParam::kTraits.bareLineEndsStartRows ? 4 : 2))
-        << "bare line ends: " << box.drawnRows();
+    box.set("a\rb\r\n");
+    EXPECT_TRUE(rowsAre(TypeParam::kTraits.bareCrStartsARow ? 3 : 2)) << "bare CR: " << box.drawnRows();
+    box.set("a\nb\r\n");
+    EXPECT_TRUE(rowsAre(TypeParam::kTraits.bareLfStartsARow ? 3 : 2)) << "bare LF: " << box.drawnRows();
   }
 }
 
