@@ -94,7 +94,23 @@ void KeywordEdit::appendGbk(std::string_view gbk) {
     // insertion, and the end is shown once: the box is complete when the
     // command goes on to its message.
     flush();
-    insertPiece(wide);
+    if (GetWindowTextLengthW(edit_) == 0) {
+      // Into an empty box (import after clearing, de-duplicate) the text
+      // goes as a whole new text, the control's fastest way in (Wine's
+      // EDIT takes a quarter longer for the same text as a replacement
+      // of the empty selection); then the caret goes to its end.
+      if (!endHidden_) {
+        SendMessageW(edit_, WM_SETREDRAW, FALSE, 0);
+        endHidden_ = true;
+      }
+      SetWindowTextW(edit_, wide.c_str());
+      const LRESULT length = SendMessageW(edit_, WM_GETTEXTLENGTH, 0, 0);
+      SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(length), length);
+      SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
+      ValidateRect(edit_, nullptr);
+    } else {
+      insertPiece(wide);
+    }
     KillTimer(parent_, timerId());
     timerArmed_ = false;
     showEnd();
