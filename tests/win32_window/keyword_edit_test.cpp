@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/win32/window_text_win32.h"
+#include "text/gbk.h"
 #include "tests/list_box/list_box_suite.h"
 #include "window_fixture.h"
 
@@ -198,7 +199,7 @@ TEST_F(WindowTest, AStreamFromAWorkerIsWholeForTheReaderThatFollowsIt) {
   EXPECT_TRUE(readBack == expected);
 }
 
-TEST_F(WindowTest, RawBytesTravelAsSurrogatePairsOfThePrivateCodePoints) {
+TEST(WindowTextTest, RawBytesTravelAsSurrogatePairsOfThePrivateCodePoints) {
   // The same code points as in the Qt box (text::kRawByteBase + byte),
   // so a byte that is not GBK is one character for the user there and
   // here: U+10FFFF for 0xFF, U+10FF80 for 0x80 would be the euro sign.
@@ -208,6 +209,19 @@ TEST_F(WindowTest, RawBytesTravelAsSurrogatePairsOfThePrivateCodePoints) {
   EXPECT_EQ(wideToGbk(L"\xDBFF\xDFFF"), "\xFF");
   EXPECT_EQ(wideToGbk(L"\xDBFF"), "?") << "half a pair";
   EXPECT_EQ(wideToGbk(L"\xD83D\xDE00"), "?") << "an emoji is one character";
+}
+
+TEST(WindowTextTest, ListsOfMegabytesConvertAsInOnePiece) {
+  // Big texts are converted a slice at a time; where the slices are cut
+  // must not show: pairs, raw bytes and surrogate pairs across every
+  // possible cut, and a long stretch with nowhere safe to cut.
+  std::string gbk;
+  const char* const pieces[] = {"\xBB\xFA", "\xFF", "\x80", "\x81\x40", "\xBB", "a", "\r\n"};
+  for (int i = 0; gbk.size() < (size_t{3} << 20); ++i) gbk += pieces[(i * 7 + i / 5) % 7];
+  gbk += std::string(size_t{2} << 20, '\xB0');
+  const std::wstring wide = gbkToWide(gbk);
+  EXPECT_TRUE(wide == utf8ToWide(text::gbkToDisplay(gbk)));
+  EXPECT_TRUE(wideToGbk(wide) == gbk);
 }
 
 }  // namespace
