@@ -265,6 +265,8 @@ void MainWindow::setWindowState(WindowState state) {
 }
 
 bool MainWindow::showMessage(std::string_view gbkMessage, MessageButtons buttons) {
+  // A command's message comes after its list is complete in the control.
+  if (keywordList_) keywordList_->flush();
   return showMessageBox(gbkMessage, buttons);
 }
 

@@ -79,6 +79,8 @@ namespace {
 
 class KeywordBoxTest : public ::testing::Test {
  protected:
+  // The window's size of the box.
+  KeywordBoxTest() { box.resize(list_box_suite::kBoxWidth, list_box_suite::kBoxHeight); }
   long send(unsigned int msg, unsigned long w = 0, long l = 0) { return box.SendScintilla(msg, w, l); }
   // The application must exist before the first widget.
   bool appReady_ = (testsupport::ensureQtApp(), true);
