@@ -1,7 +1,9 @@
-// Speed and memory of the native KeywordList under a visible window, and
-// the window's event-loop latency while a worker appends keywords as fast
-// as it can. A self-timed program (no benchmark library for MinGW):
-//   list_box_bench_win32.exe [lines for the latency run, default 100000]
+// Speed and memory of the native KeywordList under a visible window, a
+// whole list imported through the window's path beside a bare WM_SETTEXT
+// of the same text into a plain EDIT, and the window's event-loop latency
+// while a worker appends keywords as fast as it can. A self-timed program (no benchmark library for MinGW):
+//   list_box_bench_win32.exe [lines for the latency run, default 100000
+//                             [imports]]   ("imports": only the imports)
 // Prints each figure beside its target. With VT_BENCH_TRACE set, every
 // message that held the window over 20 ms during the latency run is
 // printed too (message number, window, duration).
@@ -19,6 +21,8 @@
 
 #include "platform/ui_thread.h"
 #include "platform/win32/ui_thread_win32.h"
+#include "platform/win32/window_ids_win32.h"
+#include "platform/win32/window_text_win32.h"
 #include "platform/win32/window_win32.h"
 
 namespace {
@@ -73,6 +77,67 @@ void setAndRead(platform::win32::MainWindow& window, int lines, const char* setT
   std::printf("%8d lines (%5.1f MB GBK): set %.3f s (%s), read %.3f s (%s), %s; one append %.0f ms\n",
               lines, static_cast<double>(list.size()) / 1e6, set, setTarget, read, readTarget,
               back == list ? "read back exact" : "READ BACK DIFFERS", append * 1000);
+}
+
+// Handles messages until none has come for quietMs: the time of the last
+// one handled, from start, is when the window was done and idle.
+double untilIdle(Clock::time_point start, DWORD quietMs = 300) {
+  double last = secondsSince(start);
+  for (;;) {
+    if (platform::processPendingEvents()) {
+      handleAllWaiting();
+      last = secondsSince(start);
+      continue;
+    }
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, quietMs, QS_ALLINPUT) == WAIT_TIMEOUT) return last;
+  }
+}
+
+// A bare EDIT as the list box is made (same style, size and font), shown
+// in a window of its own, given the whole text with one WM_SETTEXT.
+double bareSetText(const std::wstring& wide, HFONT font) {
+  HWND frame = CreateWindowExW(0, L"STATIC", L"bare", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0,
+                               520, 340, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_LEFT | ES_MULTILINE |
+                                  ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
+                              10, 10, 488, 281, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+  untilIdle(Clock::now());
+  const auto start = Clock::now();
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  const double took = untilIdle(start);
+  DestroyWindow(frame);
+  untilIdle(Clock::now());
+  return took;
+}
+
+// Import as the command does it: the box emptied, the file's whole text
+// appended; timed until the window has handled its last message.
+void importBesideBare(platform::win32::MainWindow& window, int lines) {
+  const std::string list = makeList(lines);
+  HWND edit = GetDlgItem(window.handle(), platform::win32::kEdit2);
+  auto* font = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+  const std::wstring wide = platform::win32::gbkToWide(list);
+  const double bareBefore = bareSetText(wide, font);
+
+  window.replaceBoxText(Box::KeywordList, "\xBB\xFA\xD0\xB5\r\n");
+  untilIdle(Clock::now());
+  const auto start = Clock::now();
+  window.replaceBoxText(Box::KeywordList, "");
+  window.appendToBox(Box::KeywordList, list);
+  const double complete = secondsSince(start);
+  const double idle = untilIdle(start);
+  const bool exact = window.boxText(Box::KeywordList) == list;
+  window.replaceBoxText(Box::KeywordList, "");
+  untilIdle(Clock::now());
+  // Before and after, to even out what the order of the runs does.
+  const double bare = (bareBefore + bareSetText(wide, font)) / 2;
+  std::printf("import %8d lines (%5.1f MiB GBK): in the box after %.2f s, done and idle after %.2f s; "
+              "bare WM_SETTEXT into an EDIT %.2f s; ratio %.2f; %s\n",
+              lines, static_cast<double>(list.size()) / (1024.0 * 1024.0), complete, idle, bare,
+              idle / bare, exact ? "read back exact" : "READ BACK DIFFERS");
 }
 
 // Event-loop latency: a prober thread posts a time-stamped message every
@@ -157,10 +222,15 @@ int main(int argc, char** argv) {
   platform::win32::MainWindow window({}, {"information", "credit"});
   handleAllWaiting();
 
-  setAndRead(window, 100000, "target < 2 s", "target < 0.2 s");
-  latencyRun(window, latencyLines, 5.0);
-  setAndRead(window, 1000000, "reported", "reported");
-  std::printf("peak process memory %.0f MB (target < 200 MB)\n", peakMegabytes());
+  const bool importsOnly = argc > 2 && std::string(argv[2]) == "imports";
+  if (!importsOnly) {
+    setAndRead(window, 100000, "target < 2 s", "target < 0.2 s");
+    latencyRun(window, latencyLines, 5.0);
+    setAndRead(window, 1000000, "reported", "reported");
+    std::printf("peak process memory %.0f MB (target < 200 MB)\n", peakMegabytes());
+  }
+  importBesideBare(window, 100000);
+  importBesideBare(window, 1000000);
   window.replaceBoxText(Box::KeywordList, "");
   return 0;
 }

@@ -6,8 +6,11 @@
 namespace platform {
 
 QFont cjkFont() {
-  static const QStringList kPreferred = {"WenQuanYi Zen Hei", "Noto Sans CJK SC",
-                                         "Noto Sans SC", "AR PL UMing CN"};
+  // The Chinese faces Linux distributions ship most, in order of
+  // preference; AR PL UMing last, since its Latin letters are serifed.
+  static const QStringList kPreferred = {
+      "WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC",
+      "Source Han Sans SC", "Droid Sans Fallback", "AR PL UMing CN"};
   const QStringList families = QFontDatabase::families();
   for (const QString& family : kPreferred) {
     if (families.contains(family)) return QFont(family, 9);

@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// WenQuanYi Zen Hei at 9 points when the font database knows it, else the
-// application's default font at 9 points (still usable, maybe without
-// Chinese glyphs).
+// At 9 points, the first of the common Linux Chinese faces that the font
+// database knows (WenQuanYi Zen Hei, WenQuanYi Micro Hei, Noto Sans CJK,
+// Droid Sans Fallback, ...), else the application's default font (still
+// usable, maybe without Chinese glyphs of its own).
 QFont cjkFont();
 
 }  // namespace platform

@@ -22,6 +22,13 @@ constexpr size_t kMostPending = 16 * kPieceSize;
 constexpr ULONGLONG kRestFactor = 3;
 constexpr ULONGLONG kLongestRestMs = 6000;
 
+// Windows 10 1809 and later: the line end Enter inserts. By default the
+// control copies the first line end of its text, which for an imported
+// list with bare LF ends would be LF. Not in MinGW-w64's headers yet;
+// older systems and Wine ignore the message.
+constexpr UINT kSetEndOfLine = 0x1500 + 12;  // EM_SETENDOFLINE
+constexpr WPARAM kEndOfLineCrLf = 1;         // EC_ENDOFLINE_CRLF
+
 constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_LEFT |
                          ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
 
@@ -36,6 +43,7 @@ KeywordEdit::KeywordEdit(HWND parent, int id, RECT place, HFONT font)
   SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   // 0 asks for the largest limit the control has.
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(edit_, kSetEndOfLine, kEndOfLineCrLf, 0);
   // The control's own procedure is wrapped to time its repaints.
   SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   controlProc_ = reinterpret_cast<WNDPROC>(
@@ -81,6 +89,33 @@ void KeywordEdit::appendGbk(std::string_view gbk) {
   // never pairs with the first byte of the next.
   const std::wstring wide = gbkToWide(gbk);
   if (wide.empty()) return;
+  if (isWholeList(wide)) {
+    // A list handed over whole (import, de-duplicate) goes in now, in one
+    // insertion, and the end is shown once: the box is complete when the
+    // command goes on to its message.
+    flush();
+    if (GetWindowTextLengthW(edit_) == 0) {
+      // Into an empty box (import after clearing, de-duplicate) the text
+      // goes as a whole new text, the control's fastest way in (Wine's
+      // EDIT takes a quarter longer for the same text as a replacement
+      // of the empty selection); then the caret goes to its end.
+      if (!endHidden_) {
+        SendMessageW(edit_, WM_SETREDRAW, FALSE, 0);
+        endHidden_ = true;
+      }
+      SetWindowTextW(edit_, wide.c_str());
+      const LRESULT length = SendMessageW(edit_, WM_GETTEXTLENGTH, 0, 0);
+      SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(length), length);
+      SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
+      ValidateRect(edit_, nullptr);
+    } else {
+      insertPiece(wide);
+    }
+    KillTimer(parent_, timerId());
+    timerArmed_ = false;
+    showEnd();
+    return;
+  }
   pending_ += wide;
   // When the stream outruns the control, the caller waits for a piece to
   // go in; otherwise the timer gathers what follows.
@@ -122,9 +157,23 @@ void KeywordEdit::insert(size_t most) {
     const size_t lineEnd = pending_.rfind(L'\n', count - 1);
     if (lineEnd != std::wstring::npos && lineEnd > 0) count = lineEnd + 1;
   }
+  // A piece never ends between the two halves of a surrogate pair.
+  if (count < pending_.size() && IS_HIGH_SURROGATE(pending_[count - 1]) && count > 1) --count;
   const std::wstring piece = pending_.substr(0, count);
   pending_.erase(0, count);
   if (pending_.empty()) pending_.shrink_to_fit();
+  insertPiece(piece);
+}
+
+bool KeywordEdit::isWholeList(std::wstring_view wide) {
+  // A collected keyword comes as one line with its CR LF; more than one
+  // line, or more than a piece, is a list.
+  const size_t firstLineEnd = wide.find(L'\n');
+  return wide.size() > kPieceSize ||
+         (firstLineEnd != std::wstring_view::npos && firstLineEnd + 1 < wide.size());
+}
+
+void KeywordEdit::insertPiece(const std::wstring& piece) {
   // Redraw stays off until showEnd: the insertion skips its own repaints.
   if (!endHidden_) {
     SendMessageW(edit_, WM_SETREDRAW, FALSE, 0);

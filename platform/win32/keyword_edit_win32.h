@@ -1,22 +1,27 @@
 // KeywordList (编辑框2) on Windows: a native multi-line EDIT control that
 // hands out GBK bytes.
 //
-// The control holds UTF-16; the text crosses code page 936 at this edge,
-// so valid GBK reads back as the bytes last set or appended and a
-// character the user typed that GBK cannot hold reads back as "?".
-// Lines wrap (no horizontal scroll bar), Enter inserts CR LF, the text
-// limit is the control's largest.
+// The control holds UTF-16; the text crosses at this edge as
+// window_text_win32.h describes, so the bytes read back are exactly the
+// bytes last set or appended (a byte that is not GBK rides as a private
+// code point) and a character the user typed that GBK cannot hold reads
+// back as one "?". Lines wrap (no horizontal scroll bar), Enter inserts
+// CR LF, the text limit is the control's largest.
 //
-// Appends are gathered: under Wine every insertion into a visible EDIT
-// costs a repaint of about 10 ms, growing with the length of the list, so
-// appends that arrive in quick succession wait in a pending buffer and go
-// in together when a short timer fires, a bounded piece at a time. The
-// control is repainted to show the end after an insertion, but at most
-// once per rest period that grows with what the last repaint cost; in
-// between, the control's redraw stays off. A caller that outruns the
-// control waits for a piece to go in. Every read and replace of the text
-// sees all appends first. The owner forwards its WM_TIMER for timerId().
-// UI thread only.
+// A list handed over whole (an append of more than one line or of more
+// than a piece, as import and de-duplicate make) goes in at once: one
+// insertion with redraw off, then the end is shown once.
+//
+// Collected keywords, one line per append, are gathered: under Wine every
+// insertion into a visible EDIT costs a repaint of about 10 ms, growing
+// with the length of the list, so appends that arrive in quick succession
+// wait in a pending buffer and go in together when a short timer fires, a
+// bounded piece at a time. The control is repainted to show the end after
+// an insertion, but at most once per rest period that grows with what the
+// last repaint cost; in between, the control's redraw stays off. A caller
+// that outruns the control waits for a piece to go in. Every read and
+// replace of the text sees all appends first. The owner forwards its
+// WM_TIMER for timerId(). UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -53,6 +58,10 @@ class KeywordEdit {
  private:
   // Inserts up to `most` pending UTF-16 units in one go, with redraw off.
   void insert(size_t most);
+  // Inserts piece at the end in one insertion, with redraw off.
+  void insertPiece(const std::wstring& piece);
+  // More than one line, or more than a gathered piece: a whole list.
+  static bool isWholeList(std::wstring_view wide);
   // Redraw on, caret scrolled into view, repainted now.
   void showEnd();
   // Sets the timer when something is pending or not yet shown.

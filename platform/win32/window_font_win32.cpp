@@ -5,10 +5,11 @@
 namespace platform::win32 {
 namespace {
 
-// In order of preference: the Windows faces first, then the one that a
-// Linux machine running Wine usually has.
+// In order of preference: the Windows faces first, then the ones a Linux
+// machine running Wine usually has.
 constexpr const wchar_t* kCandidateFaces[] = {
-    L"Microsoft YaHei", L"SimSun", L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei", L"NSimSun",
+    L"Microsoft YaHei",  L"SimSun",          L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei",
+    L"Noto Sans CJK SC", L"Droid Sans Fallback", L"NSimSun",
 };
 constexpr int kPointSize = 9;
 

@@ -1,4 +1,6 @@
-// The keyword list box hands out exactly the GBK bytes it was given.
+// The QScintilla keyword list box: the shared list box suite on it, and
+// what is its own (its configuration, when it wraps, what a screen reader
+// reads).
 #include "platform/qt/keyword_box.h"
 
 #include <QAccessible>
@@ -9,45 +11,81 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/list_box/list_box_suite.h"
 #include "tests/support/qt_app.h"
+
+namespace {
+
+// The box as the window has it: 488 x 281, shown (offscreen).
+class QtListBox {
+ public:
+  static constexpr list_box_suite::ListBoxTraits kTraits = list_box_suite::kQScintilla;
+  static const char* missing() { return nullptr; }
+
+  QtListBox() {
+    box_.resize(list_box_suite::kBoxWidth, list_box_suite::kBoxHeight);
+    box_.show();
+    QCoreApplication::processEvents();
+  }
+  void set(std::string_view gbk) { box_.setGbkText(gbk); }
+  void append(std::string_view gbk) { box_.appendGbk(gbk); }
+  std::string text() { return box_.gbkText(); }
+  void settle() { QCoreApplication::processEvents(); }
+
+  void type(std::string_view utf8) { box_.typeDisplayText(utf8); }
+  void pressEnter() {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(&box_, &enter);
+  }
+  void select(long from, long to) {
+    send(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), to);
+  }
+  bool caretAtEndNothingSelected() {
+    const long length = send(QsciScintillaBase::SCI_GETLENGTH);
+    return send(QsciScintillaBase::SCI_GETCURRENTPOS) == length &&
+           send(QsciScintillaBase::SCI_GETANCHOR) == length;
+  }
+  bool canUndo() { return send(QsciScintillaBase::SCI_CANUNDO) != 0; }
+  void undo() { send(QsciScintillaBase::SCI_UNDO); }
+  long firstVisibleRow() { return send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE); }
+  bool lastLineInView() {
+    const long lastLine = send(QsciScintillaBase::SCI_GETLINECOUNT) - 1;
+    const long lastRow = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(lastLine));
+    return firstVisibleRow() + send(QsciScintillaBase::SCI_LINESONSCREEN) > lastRow;
+  }
+  long drawnRows() {
+    long rows = 0;
+    const long lines = send(QsciScintillaBase::SCI_GETLINECOUNT);
+    for (long line = 0; line < lines; ++line) {
+      rows += send(QsciScintillaBase::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+    }
+    return rows;
+  }
+  bool pumpUntil(const std::function<bool()>& done) { return testsupport::pumpEventsUntil(3000, done); }
+
+ private:
+  long send(unsigned int msg, unsigned long w = 0, long l = 0) { return box_.SendScintilla(msg, w, l); }
+  bool appReady_ = (testsupport::ensureQtApp(), true);
+  platform::KeywordBox box_;
+};
+
+}  // namespace
+
+namespace list_box_suite {
+INSTANTIATE_TYPED_TEST_SUITE_P(QScintilla, ListBoxSuite, ::testing::Types<QtListBox>);
+}  // namespace list_box_suite
 
 namespace {
 
 class KeywordBoxTest : public ::testing::Test {
  protected:
+  // The window's size of the box.
+  KeywordBoxTest() { box.resize(list_box_suite::kBoxWidth, list_box_suite::kBoxHeight); }
   long send(unsigned int msg, unsigned long w = 0, long l = 0) { return box.SendScintilla(msg, w, l); }
   // The application must exist before the first widget.
   bool appReady_ = (testsupport::ensureQtApp(), true);
   platform::KeywordBox box;
 };
-
-TEST_F(KeywordBoxTest, BytesRoundTripExactly) {
-  struct Case {
-    const char* label;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"empty", ""},
-      {"seed", "\xBB\xFA\xD0\xB5\r\n"},
-      {"bare CR inside a line", "a\rb\r\nc\r\n"},
-      {"bare LF inside a line", "a\nb\r\n"},
-      {"CR at the very end", "abc\r"},
-      {"empty lines", "\r\n\r\n\r\n"},
-      {"full-width space and ASCII", "\xA1\xA1x y\r\n"},
-      {"euro byte 0x80", "\x80"},
-      {"undecodable pair", "\xFF\xFF\r\n"},
-      {"lone lead byte at the end", "ab\xBB"},
-      {"lead byte before CR LF", "\xBB\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    box.setGbkText(c.bytes);
-    EXPECT_EQ(box.gbkText(), c.bytes);
-    box.setGbkText("x\r\n");
-    box.appendGbk(c.bytes);
-    EXPECT_EQ(box.gbkText(), "x\r\n" + c.bytes);
-  }
-}
 
 TEST_F(KeywordBoxTest, LooksLikeAnEditBox) {
   // QScintilla answers these two reports with a count from the start of
@@ -65,62 +103,11 @@ TEST_F(KeywordBoxTest, LooksLikeAnEditBox) {
   EXPECT_EQ(box.frameShadow(), QFrame::Sunken);
 }
 
-TEST_F(KeywordBoxTest, TextStopsAtANulByte) {
-  box.setGbkText(std::string("ab\0cd", 5));
-  EXPECT_EQ(box.gbkText(), "ab");
-  box.appendGbk(std::string("x\0y", 3));
-  EXPECT_EQ(box.gbkText(), "abx");
-}
-
-TEST_F(KeywordBoxTest, TypedCharactersOutsideGbkReadBackAsQuestionMarks) {
-  box.setGbkText("a\r\n");
-  send(QsciScintillaBase::SCI_DOCUMENTEND);
-  // An emoji and a Hangul syllable: GBK holds neither; 机 it does.
-  box.typeDisplayText("\xF0\x9F\x98\x80\xED\x95\x9C\xE6\x9C\xBA");
-  EXPECT_EQ(box.gbkText(), "a\r\n??\xBB\xFA");
-}
-
-TEST_F(KeywordBoxTest, EnterStartsALineWithCrLf) {
-  box.setGbkText("ab");
-  send(QsciScintillaBase::SCI_DOCUMENTEND);
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-  QCoreApplication::sendEvent(&box, &enter);
-  EXPECT_EQ(box.gbkText(), "ab\r\n");
-}
-
-TEST_F(KeywordBoxTest, AppendGoesToTheEndWhateverIsSelectedAndCannotBeUndone) {
-  box.setGbkText("abc\r\ndef\r\n");
-  send(QsciScintillaBase::SCI_SETSEL, 1, 3);  // "bc" selected
-  box.appendGbk("x\r\n");
-  EXPECT_EQ(box.gbkText(), "abc\r\ndef\r\nx\r\n");
-  const long length = send(QsciScintillaBase::SCI_GETLENGTH);
-  EXPECT_EQ(send(QsciScintillaBase::SCI_GETCURRENTPOS), length);
-  EXPECT_EQ(send(QsciScintillaBase::SCI_GETANCHOR), length);
-  EXPECT_EQ(send(QsciScintillaBase::SCI_CANUNDO), 0);
-
-  // A user's edit can be undone until the next append, which empties the
-  // undo history; the append itself is never undone.
-  box.typeDisplayText("y");
-  EXPECT_NE(send(QsciScintillaBase::SCI_CANUNDO), 0);
-  box.appendGbk("z");
-  send(QsciScintillaBase::SCI_UNDO);
-  EXPECT_EQ(box.gbkText(), "abc\r\ndef\r\nx\r\nyz");
-}
-
-TEST_F(KeywordBoxTest, AppendScrollsToTheEnd) {
-  box.resize(488, 281);
+TEST_F(KeywordBoxTest, RepaintsAreHeldBackOnlyForAMomentAfterAppends) {
+  box.resize(list_box_suite::kBoxWidth, list_box_suite::kBoxHeight);
   box.show();
-  std::string lines;
-  for (int i = 0; i < 500; ++i) lines += "\xBB\xFA\xD0\xB5" + std::to_string(i) + "\r\n";
-  box.setGbkText(lines);
-  EXPECT_EQ(send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
-  box.appendGbk("end\r\n");
-  const long lastLine = send(QsciScintillaBase::SCI_GETLINECOUNT) - 1;
-  const long first = send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-  const long onScreen = send(QsciScintillaBase::SCI_LINESONSCREEN);
-  EXPECT_GT(first, 0);
-  EXPECT_GE(first + onScreen, send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lastLine));
-  // Repaints are held back only for a moment after appends.
+  for (int i = 0; i < 100; ++i) box.appendGbk("\xBB\xFA\r\n");
+  EXPECT_FALSE(box.updatesEnabled());
   EXPECT_TRUE(testsupport::pumpEventsUntil(2000, [&] { return box.updatesEnabled(); }));
 }
 
@@ -128,7 +115,7 @@ TEST_F(KeywordBoxTest, AppendScrollsToTheEnd) {
 class KeywordBoxWrapTest : public KeywordBoxTest {
  protected:
   void SetUp() override {
-    box.resize(488, 281);
+    box.resize(list_box_suite::kBoxWidth, list_box_suite::kBoxHeight);
     box.show();
     QCoreApplication::processEvents();
   }
@@ -184,42 +171,38 @@ TEST_F(KeywordBoxWrapTest, NoLineReachesTheEdgeWhileWrappingIsOff) {
   }
 }
 
-TEST_F(KeywordBoxWrapTest, WrapsWhileALongLineIsThereFromAnySource) {
+TEST_F(KeywordBoxWrapTest, WrapsExactlyWhileALineReachesTheEdge) {
+  // Whether a line reaches the edge is judged from how wide it is drawn,
+  // whatever the font: short keyword lines never do; a line of 'x' drawn
+  // two thirds as wide as the text area does once it is joined to another
+  // one, or the box is made narrower, or zoomed to twice the size. The
+  // long lines from setting, appending and typing are in the shared suite.
   const std::string keywords = "\xBB\xFA\xD0\xB5\r\n\xC9\xE8\xB1\xB8\r\n";
-  const std::string longLine(200, 'x');
+  const long xWidth = send(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT,
+                           reinterpret_cast<long>("x"));
+  ASSERT_GT(xWidth, 0);
+  const std::string twoThirds(static_cast<size_t>(textAreaWidth() * 2 / 3 / xWidth), 'x');
 
   box.setGbkText(keywords);
   EXPECT_FALSE(wraps()) << "short keyword lines";
-  box.setGbkText(keywords + longLine);
-  EXPECT_TRUE(wraps()) << "set with a long line";
+  box.setGbkText(keywords + std::string(300, 'x'));
+  EXPECT_TRUE(wraps()) << "a long line";
   box.setGbkText(keywords);
   EXPECT_FALSE(wraps()) << "the long line replaced";
 
-  box.appendGbk(longLine + "\r\n");
-  EXPECT_TRUE(wraps()) << "a long line appended";
-  box.setGbkText(keywords + std::string(30, 'x'));
-  EXPECT_FALSE(wraps());
-  box.appendGbk(std::string(170, 'x'));
-  EXPECT_TRUE(wraps()) << "an append that lengthens the last line";
-
-  box.setGbkText(keywords);
-  send(QsciScintillaBase::SCI_GOTOPOS, 2);
-  box.typeDisplayText(longLine);
-  EXPECT_TRUE(wraps()) << "typed into the first line";
-
   // Joining two lines by deleting the line end between them.
-  box.setGbkText(std::string(30, 'x') + "\r\n" + std::string(30, 'y') + "\r\n");
-  EXPECT_FALSE(wraps());
-  send(QsciScintillaBase::SCI_GOTOPOS, 30);
+  box.setGbkText(twoThirds + "\r\n" + twoThirds + "\r\n");
+  send(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(twoThirds.size()));
   send(QsciScintillaBase::SCI_CLEAR);
   EXPECT_TRUE(wraps()) << "two lines joined";
 
-  box.setGbkText(std::string(30, 'x'));
-  EXPECT_FALSE(wraps());
-  box.resize(200, 281);
+  box.setGbkText(twoThirds);
+  box.resize(200, list_box_suite::kBoxHeight);
   EXPECT_TRUE(wraps()) << "the box made narrower";
-  box.resize(488, 281);
-  EXPECT_FALSE(wraps());
+  box.setGbkText(keywords);
+  box.resize(list_box_suite::kBoxWidth, list_box_suite::kBoxHeight);
+  EXPECT_FALSE(wraps()) << "short lines in the box at its size again";
+  box.setGbkText(twoThirds);
   send(QsciScintillaBase::SCI_SETZOOM, 10);
   EXPECT_TRUE(wraps()) << "zoomed in";
 }
