@@ -642,16 +642,12 @@ void MainWindow::setWindowState(WindowState state) {
 }
 
 bool MainWindow::showMessage(std::string_view gbkMessage, MessageButtons buttons) {
-<<<<<<< HEAD
+  // A command's message comes after its list is complete in the control.
+  if (keywordList_) keywordList_->flush();
   rememberFocus();
   const bool ok = showMessageBox(gbkMessage, buttons);
   if (window_ != nullptr && IsWindowEnabled(window_)) restoreFocus();
   return ok;
-=======
-  // A command's message comes after its list is complete in the control.
-  if (keywordList_) keywordList_->flush();
-  return showMessageBox(gbkMessage, buttons);
->>>>>>> listbox
 }
 
 void MainWindow::setFileDialogKind(FileDialogKind kind) { fileDialog_.setKind(kind); }

@@ -1,24 +1,20 @@
 // Importing the files other programs write: spreadsheets (UTF-16 with a
 // mark, UTF-8 with a mark), Notepad (UTF-8, no mark), web tools (UTF-8
-// with LF), and this program's own GBK, through the import command on the
-// in-memory window. Whatever came in, the list holds GBK, and Export
-// writes that GBK back without a mark.
+// with LF), and this program's own GBK, through the import button of every
+// window (tests/window_suite/window_under_test.h). Whatever came in, the
+// list holds GBK, and Export writes that GBK back without a mark.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "listcmd/list_commands.h"
-#include "platform/memory/memory_ui_thread.h"
-#include "platform/memory/memory_window.h"
 #include "tests/support/common.h"
+#include "tests/window_suite/window_under_test.h"
 
-namespace listcmd {
+namespace windowsuite {
 namespace {
 
 using namespace std::string_literals;
-using platform::Box;
 
 // The bytes of a UTF-16 text in either order, as a spreadsheet saves it.
 std::string utf16(std::u16string_view units, bool bigEndian) {
@@ -43,30 +39,19 @@ const std::string kSeoYouhua = "SEO\xD3\xC5\xBB\xAF";
 const std::string kBeijing = "\xB1\xB1\xBE\xA9";
 const std::string kList = kJixie + "\r\n" + kSeoYouhua + "\r\n" + kBeijing + "\r\n";
 
-class ImportEncodingTest : public ::testing::Test {
+class ImportEncodingTest : public ListCommandsTest {
  protected:
-  void SetUp() override {
-    platform::memory::initUiThread();
-    window_ = std::make_unique<platform::memory::MemoryWindow>();
-  }
-
   // Imports a file holding `content` into a list holding `before`,
   // keeping what is there (Cancel to the question), and returns the list.
   std::string importInto(const std::string& before, const std::string& content) {
-    const std::string path = (scratch_.path() / "in.txt").string();
-    testsupport::writeFile(path, content);
-    window_->replaceBoxText(Box::KeywordList, before);
-    if (!before.empty()) window_->messageAnswers.push_back(false);
-    window_->dialogAnswers.push_back(path);
-    importList();
-    EXPECT_EQ(window_->unexpected, 0);
-    EXPECT_TRUE(window_->messageAnswers.empty()) << "asked only for a list with lines";
-    window_->messageAnswers.clear();
-    return window_->boxText(Box::KeywordList);
+    testsupport::writeFile(path("in.txt"), content);
+    setList(before);
+    if (!before.empty()) window().cancel();
+    window().choose(path("in.txt"));
+    const std::vector<std::string> asked = press(Command::Import);
+    EXPECT_EQ(asked.size(), before.empty() ? 0u : 1u) << "asked only for a list with lines";
+    return list();
   }
-
-  testsupport::TempDir scratch_{"vt_import_"};
-  std::unique_ptr<platform::memory::MemoryWindow> window_;
 };
 
 TEST_F(ImportEncodingTest, FilesOfOtherProgramsImportAsTheGbkList) {
@@ -123,16 +108,15 @@ TEST_F(ImportEncodingTest, FilesOfOtherProgramsImportAsTheGbkList) {
 // Export and Save write the list's bytes: an imported UTF-8 or UTF-16 file
 // goes out as GBK, with no mark.
 TEST_F(ImportEncodingTest, ExportWritesImportedUnicodeAsGbkWithoutMark) {
-  const std::string out = (scratch_.path() / "out.txt").string();
+  const std::string out = path("out.txt");
   for (const std::string& file : {kMark8 + bytes(u8"机械\r\nSEO优化\r\n北京\r\n"),
                                   le(u"\uFEFF机械\r\nSEO优化\r\n北京\r\n")}) {
     ASSERT_EQ(importInto("", file), kList);
-    window_->messageAnswers.push_back(true);
-    window_->dialogAnswers.push_back(out);
-    exportList();
+    window().choose(out).ok();
+    press(Command::Export);
     EXPECT_EQ(testsupport::readFile(out), kList);
   }
 }
 
 }  // namespace
-}  // namespace listcmd
+}  // namespace windowsuite
