@@ -11,6 +11,12 @@
 #include "platform/win32/window_text_win32.h"
 #include "window_fixture.h"
 
+// Windows 10 1703's message; the headers hide it below _WIN32_WINNT 0x0A00,
+// which the system backends' Windows 7 floor sets for this binary too.
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 namespace vt_test {
 namespace {
 
