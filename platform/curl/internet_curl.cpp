@@ -1,13 +1,10 @@
-// The internet layer over libcurl: the table of open handles and the
-// public calls. Each handle names a shared object; a call copies the
-// object's pointer out of the table under the lock and works without it,
-// so closing a handle on another thread never frees what a call still uses.
+// The internet layer over libcurl: the public calls over the table of open
+// handles (platform/internet_handles.h).
 #include "platform/internet.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,7 +12,7 @@
 #include "platform/curl/internet_curl_resources.h"
 #include "platform/curl/internet_curl_transfer.h"
 #include "platform/internet_rules.h"
-#include "platform/numbered_table.h"
+#include "platform/internet_handles.h"
 
 namespace platform {
 namespace {
@@ -33,32 +30,19 @@ struct Connection {
   std::string password;
 };
 
-using Object = std::variant<std::shared_ptr<const Session>, std::shared_ptr<const Connection>,
-                            std::shared_ptr<curl::Transfer>>;
-
-struct HandleTable {
-  std::mutex lock;
-  NumberedTable<Object> objects;
-};
+using Handles = InternetHandles<Session, Connection, curl::Transfer>;
 
 // Never destroyed: a worker still running at process exit may call in.
-HandleTable& table() {
-  static HandleTable* const instance = new HandleTable;
+Handles& handles() {
+  static Handles* const instance = new Handles;
   return *instance;
 }
 
-InternetHandle addObject(Object object) {
-  std::lock_guard<std::mutex> guard(table().lock);
-  return table().objects.add(std::move(object));
-}
+InternetHandle addObject(Handles::Object object) { return handles().add(std::move(object)); }
 
 template <class T>
 std::shared_ptr<T> findObject(InternetHandle handle) {
-  std::lock_guard<std::mutex> guard(table().lock);
-  Object* object = table().objects.find(handle);
-  if (object == nullptr) return nullptr;
-  const auto* found = std::get_if<std::shared_ptr<T>>(object);
-  return found == nullptr ? nullptr : *found;
+  return handles().find<T>(handle);
 }
 
 // The cookie store's own line for a cookie of host: "domain, tail match,
@@ -184,19 +168,14 @@ bool setInternetCookie(std::string_view url, std::string_view name, std::string_
 }
 
 bool closeInternetHandle(InternetHandle handle) {
-  std::optional<Object> object;
-  {
-    std::lock_guard<std::mutex> guard(table().lock);
-    object = table().objects.take(handle);
-  }
+  const std::optional<Handles::Object> object = handles().take(handle);
   if (!object) return false;
   if (auto* transfer = std::get_if<std::shared_ptr<curl::Transfer>>(&*object)) (*transfer)->abort();
   return true;
 }
 
 bool isInternetHandleOpen(InternetHandle handle) {
-  std::lock_guard<std::mutex> guard(table().lock);
-  return table().objects.contains(handle);
+  return handles().contains(handle);
 }
 
 }  // namespace platform

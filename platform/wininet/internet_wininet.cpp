@@ -1,9 +1,7 @@
-// The internet layer over WinInet: the table of open handles and the
-// public calls. Each number names a shared object; a call copies the
-// object's pointer out of the table under the lock and works without it,
-// so closing a number on another thread never frees what a call still
-// uses. Numbers go up from 1 and are never reused, unlike WinInet's own
-// handle values, which are handed out again as soon as they are free.
+// The internet layer over WinInet: the public calls over the table of open
+// handles (platform/internet_handles.h), whose numbers are never reused,
+// unlike WinInet's own handle values, which are handed out again as soon
+// as they are free.
 //
 // WinInet is called as the fetch worker's table has it (InternetOpenA with
 // the agent text, INTERNET_OPEN_TYPE_DIRECT, or INTERNET_OPEN_TYPE_PROXY
@@ -54,12 +52,11 @@
 #include <wininet.h>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 
-#include "platform/numbered_table.h"
+#include "platform/internet_handles.h"
 #include "platform/wininet/request_text.h"
 #include "platform/wininet/wininet_request.h"
 
@@ -70,32 +67,19 @@ using wininet::Connection;
 using wininet::Request;
 using wininet::Session;
 
-using Object = std::variant<std::shared_ptr<const Session>, std::shared_ptr<const Connection>,
-                            std::shared_ptr<Request>>;
-
-struct HandleTable {
-  std::mutex lock;
-  NumberedTable<Object> objects;
-};
+using Handles = InternetHandles<Session, Connection, Request>;
 
 // Never destroyed: a worker still running at process exit may call in.
-HandleTable& table() {
-  static HandleTable* const instance = new HandleTable;
+Handles& handles() {
+  static Handles* const instance = new Handles;
   return *instance;
 }
 
-InternetHandle addObject(Object object) {
-  std::lock_guard<std::mutex> guard(table().lock);
-  return table().objects.add(std::move(object));
-}
+InternetHandle addObject(Handles::Object object) { return handles().add(std::move(object)); }
 
 template <class T>
 std::shared_ptr<T> findObject(InternetHandle handle) {
-  std::lock_guard<std::mutex> guard(table().lock);
-  Object* object = table().objects.find(handle);
-  if (object == nullptr) return nullptr;
-  const auto* found = std::get_if<std::shared_ptr<T>>(object);
-  return found == nullptr ? nullptr : *found;
+  return handles().find<T>(handle);
 }
 
 }  // namespace
@@ -153,19 +137,14 @@ bool setInternetCookie(std::string_view url, std::string_view name, std::string_
 }
 
 bool closeInternetHandle(InternetHandle handle) {
-  std::optional<Object> object;
-  {
-    std::lock_guard<std::mutex> guard(table().lock);
-    object = table().objects.take(handle);
-  }
+  const std::optional<Handles::Object> object = handles().take(handle);
   if (!object) return false;
   if (auto* request = std::get_if<std::shared_ptr<Request>>(&*object)) (*request)->abort();
   return true;
 }
 
 bool isInternetHandleOpen(InternetHandle handle) {
-  std::lock_guard<std::mutex> guard(table().lock);
-  return table().objects.contains(handle);
+  return handles().contains(handle);
 }
 
 }  // namespace platform
