@@ -19,19 +19,11 @@ if $with_tests; then
   packages+=(googletest wine wine64 locales fonts-wqy-microhei xvfb xauth)
 fi
 
+scripts/install-packages.sh "${packages[@]}"
+
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
 
 # Under Wine the ANSI code page follows the Unix locale: zh_CN.UTF-8 gives
 # 936 (GBK), as on a Chinese Windows, and lets Chinese file names through.
