@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,12 +125,35 @@ MainWindow::~MainWindow() {
   call(handlers_.destroying);
 }
 
+namespace {
+
+// Enter and Return press a focused button, as they do in a Windows dialog
+// (Qt does that only for a dialog's auto-default buttons, which some
+// styles draw larger); Space presses it as usual.
+class EnterPressesButton : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    auto* button = static_cast<QPushButton*>(watched);
+    if (button->isEnabled()) button->click();
+    return true;
+  }
+};
+
+}  // namespace
+
 QPushButton* MainWindow::addButton(const char* name, const char* caption, int x,
                                    const std::function<void()>& onClick) {
   auto* button = new QPushButton(fromUtf8(caption), this);
   button->setObjectName(fromUtf8(name));
   button->setGeometry(x, 14, 72, 24);
   button->setAutoDefault(false);
+  button->installEventFilter(new EnterPressesButton(button));
   connect(button, &QPushButton::clicked, this, [onClick] { call(onClick); });
   return button;
 }

@@ -235,6 +235,12 @@ bool hasClass(HWND window, const wchar_t* name) {
   return GetClassNameW(window, found, 32) > 0 && _wcsicmp(found, name) == 0;
 }
 
+bool isPushButton(HWND control) {
+  if (!hasClass(control, L"Button")) return false;
+  const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
 // The main window of this thread that `window` is, or null.
 MainWindow* mainWindowOf(HWND window) {
   if (window == nullptr || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() ||
@@ -580,6 +586,17 @@ bool handleWindowKey(MSG& message) {
         // Nothing to cancel; and a multi-line EDIT in a dialog closes its
         // parent on Escape.
         return true;
+      case VK_RETURN:
+        // Enter presses the focused button, as in a dialog. In the
+        // keyword list it starts a new line (the box wants Enter).
+        if (isPushButton(message.hwnd)) {
+          if (IsWindowEnabled(message.hwnd)) {
+            SendMessageW(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(message.hwnd), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(message.hwnd));
+          }
+          return true;
+        }
+        break;
       case 'A':
         // Select all; not every EDIT does it itself (Wine's does not).
         if (control && !alt && hasClass(message.hwnd, L"Edit")) {

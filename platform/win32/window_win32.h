@@ -12,8 +12,8 @@
 //
 // Keyboard: as in a dialog. Tab and Shift+Tab move through the controls
 // in their order (the enabled buttons, the keyword list, the two filter
-// boxes, the note); Space presses the focused button; Enter in the
-// keyword list starts a new line and does nothing elsewhere; Ctrl+A
+// boxes, the note); Space and Enter press the focused button; Enter in
+// the keyword list starts a new line; Ctrl+A
 // selects all in every edit box; the keyword list has the focus at start,
 // and the focus comes back where it was after a message box, a file
 // dialog or a switch to another program. The message loop hands every
@@ -133,7 +133,8 @@ class MainWindow final : public Window {
 };
 
 // Handles a key of the main window the way a dialog does (Tab, Shift+Tab,
-// Ctrl+A, Escape ignored; Space presses the focused button). True when the message was
+// Ctrl+A, Escape ignored; Space and Enter press the focused button). True
+// when the message was
 // handled and must not be dispatched; false for every other message.
 bool handleWindowKey(MSG& message);
 

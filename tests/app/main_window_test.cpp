@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -242,6 +243,23 @@ TEST_F(MainWindowTest, ButtonsCallTheirHandlers) {
   }
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"created", "stop", "start", "dedup",
                                                        "save", "import", "export"}));
+}
+
+// As in a Windows dialog: Space and Enter press the focused button; a
+// disabled button stays silent.
+TEST_F(MainWindowTest, SpaceAndEnterPressTheFocusedButton) {
+  auto press = [](QWidget* target, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+    QApplication::sendEvent(target, &down);
+    QApplication::sendEvent(target, &up);
+  };
+  auto* save = control<QPushButton>("按钮4");
+  press(save, Qt::Key_Space);
+  press(save, Qt::Key_Return);
+  press(save, Qt::Key_Enter);
+  press(control<QPushButton>("按钮2"), Qt::Key_Return);  // Stop: disabled while idle
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"created", "save", "save", "save"}));
 }
 
 TEST_F(MainWindowTest, ShellOperationsReachTheBoxesFromAWorker) {

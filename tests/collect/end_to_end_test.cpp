@@ -382,10 +382,15 @@ void EndToEndInside::scenario() {
   if (program->readsMessages()) {
     EXPECT_EQ(program->readMessage(stage, box), "保存结果：真\n" + program->shownWordFile(stage));
   }
-  EXPECT_TRUE(waitFor(10s, [&] {
+  // Return again only when the box outlived a generous wait (a key that
+  // came before the box could take it): once the box is gone, Enter goes
+  // to the focused Save button and would save again.
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
     program->pressReturn(stage, box);
-    return findWindow(stage, "信息", program->closedWindowsLinger()).empty();
-  })) << "the message box stayed open";
+    closed = waitFor(6s, [&] { return findWindow(stage, "信息", program->closedWindowsLinger()).empty(); });
+  }
+  EXPECT_TRUE(closed) << "the message box stayed open";
 
   // Closing the window while collecting neither waits nor crashes.
   clickStart();

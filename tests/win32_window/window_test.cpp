@@ -340,7 +340,7 @@ TEST_F(KeyboardTest, TabAndShiftTabMoveThroughTheControlsInTheirOrder) {
       << "Tab puts no tab character into the list";
 }
 
-TEST_F(KeyboardTest, EnterIsANewLineInTheListAndSpacePressesAFocusedButton) {
+TEST_F(KeyboardTest, EnterIsANewLineInTheListAndSpaceOrEnterPressesAFocusedButton) {
   int saves = 0;
   platform::WindowHandlers handlers;
   handlers.saveList = [&] { ++saves; };
@@ -354,10 +354,8 @@ TEST_F(KeyboardTest, EnterIsANewLineInTheListAndSpacePressesAFocusedButton) {
   SetFocus(control(kButton4));
   pressKey(VK_SPACE);
   EXPECT_EQ(saves, 1);
-  // Enter elsewhere does nothing: a repeated Enter that closed a message
-  // box must not press the button that opened it again.
   pressKey(VK_RETURN);
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(saves, 2);
   // Escape closes nothing: the window has no cancel.
   SetFocus(list);
   pressKey(VK_ESCAPE);
