@@ -86,8 +86,10 @@ bool visibleChild(HWND parent, int id) {
 
 // Without a window manager Wine waits up to 2 s for one to confirm that a
 // closed box is gone, for every box. Windows of this program that are not
-// managed (Wine draws their frames itself) are closed at once. Set before
-// the first window is made, when Wine reads its X11 options.
+// managed (Wine draws their frames itself) are closed at once. ctest sets
+// the option in the prefix before the suite starts, since Wine may have
+// read its options before this runs; setting it here as well serves the
+// runs after a first one by hand.
 void unmanagedWindows() {
   wchar_t exe[MAX_PATH] = {};
   const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
