@@ -13,6 +13,7 @@
 
 #include "text/char_scan.h"
 #include "text/gbk_tables.h"
+#include "text/utf8_read.h"
 #include "platform/text_codec.h"
 
 namespace text {
@@ -67,31 +68,6 @@ class Utf8Writer {
   std::string out_;
   size_t used_ = 0;
 };
-
-// Length of the well-formed UTF-8 sequence at s[i] and its code point, or
-// 0 when the bytes there are not one (stray continuation, overlong form,
-// surrogate, beyond U+10FFFF, cut short).
-size_t readUtf8(const unsigned char* s, size_t i, size_t n, char32_t& code) {
-  const unsigned c = s[i];
-  size_t length;
-  char32_t min;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2, min = 0x80, code = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3, min = 0x800, code = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4, min = 0x10000, code = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (n - i < length) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((s[i + k] & 0xC0) != 0x80) return 0;
-    code = code << 6 | (s[i + k] & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
 
 // GBK bytes of a code point outside the tables, asked of the codec (it
 // may know a compatibility mapping); "?" when GBK cannot hold it.
@@ -160,20 +136,16 @@ std::string displayToGbk(std::string_view utf8) {
       continue;
     }
     char32_t code = 0;
-    const size_t length = readUtf8(data, i, n, code);
+    const size_t length = detail::readUtf8(data, i, n, code);
     if (length == 0) {
       *put++ = '?';
       ++i;
       continue;
     }
-    const uint16_t gbk = code < 0x10000 ? tables.codeToGbk[code] : 0;
     if (code > kRawByteBase && code <= kRawByteBase + 0xFF) {
       *put++ = static_cast<char>(code - kRawByteBase);
-    } else if (gbk > 0xFF) {
-      *put++ = static_cast<char>(gbk >> 8);
-      *put++ = static_cast<char>(gbk & 0xFF);
-    } else if (gbk != 0) {
-      *put++ = static_cast<char>(gbk);
+    } else if (char* end = detail::putTableGbk(put, code, tables)) {
+      put = end;
     } else {
       put = putFallback(put, utf8.substr(i, length));
     }

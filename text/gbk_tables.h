@@ -27,4 +27,14 @@ struct GbkTables {
 // The process-wide tables (built on first call, thread-safe).
 const GbkTables& gbkTables();
 
+// Writes the GBK bytes of code (>= 0x80) at out and returns the end, or
+// returns null and writes nothing when the tables do not hold code.
+inline char* putTableGbk(char* out, char32_t code, const GbkTables& tables) {
+  const uint16_t gbk = code < 0x10000 ? tables.codeToGbk[code] : 0;
+  if (gbk == 0) return nullptr;
+  if (gbk > 0xFF) *out++ = static_cast<char>(gbk >> 8);
+  *out++ = static_cast<char>(gbk & 0xFF);
+  return out;
+}
+
 }  // namespace text::detail

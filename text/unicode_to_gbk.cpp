@@ -15,6 +15,7 @@
 
 #include "text/char_scan.h"
 #include "text/gbk_tables.h"
+#include "text/utf8_read.h"
 
 namespace text {
 namespace {
@@ -27,48 +28,12 @@ inline char* putGbk(char* out, char32_t code, const detail::GbkTables& tables) {
     *out++ = static_cast<char>(code);
     return out;
   }
-  const uint16_t gbk = code < 0x10000 ? tables.codeToGbk[code] : 0;
-  if (gbk > 0xFF) {
-    *out++ = static_cast<char>(gbk >> 8);
-    *out++ = static_cast<char>(gbk & 0xFF);
-  } else {
-    *out++ = gbk != 0 ? static_cast<char>(gbk) : kUnknown;
-  }
+  if (char* end = detail::putTableGbk(out, code, tables)) return end;
+  *out++ = kUnknown;
   return out;
 }
 
 inline bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The well-formed UTF-8 sequence that starts at s[i] (s[i] >= 0x80): its
-// length and code point, or 0 when there is none. The second byte's
-// range depends on the lead, which rules out overlong forms, encoded
-// surrogates and code points beyond U+10FFFF in one test.
-size_t readSequence(const unsigned char* s, size_t i, size_t n, char32_t& code) {
-  const unsigned lead = s[i];
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  size_t length;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n - i < length || s[i + 1] < low || s[i + 1] > high) return 0;
-  code = lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if (!isContinuation(s[i + k])) return 0;
-    code = code << 6 | (s[i + k] & 0x3F);
-  }
-  return length;
-}
 
 enum class OnMalformed { MarkIt, GiveUp };
 
@@ -82,7 +47,7 @@ bool convertUtf8(std::string_view utf8, OnMalformed onMalformed, std::string& ou
   char32_t code = 0;
   // A text that is not UTF-8 mostly shows it at its first high byte: give
   // up there before paying for an output buffer.
-  if (onMalformed == OnMalformed::GiveUp && i < n && readSequence(s, i, n, code) == 0) {
+  if (onMalformed == OnMalformed::GiveUp && i < n && detail::readUtf8(s, i, n, code) == 0) {
     return false;
   }
   const detail::GbkTables& tables = detail::gbkTables();
@@ -107,7 +72,7 @@ bool convertUtf8(std::string_view utf8, OnMalformed onMalformed, std::string& ou
       i += 3;
       continue;
     }
-    const size_t length = readSequence(s, i, n, code);
+    const size_t length = detail::readUtf8(s, i, n, code);
     if (length == 0) {
       if (onMalformed == OnMalformed::GiveUp) return false;
       *put++ = kUnknown;

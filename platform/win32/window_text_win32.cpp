@@ -30,8 +30,6 @@ std::string wideToUtf8Once(std::wstring_view wide) {
   return utf8;
 }
 
-}  // namespace
-
 // A list of a million lines is converted a slice at a time, so that the
 // UTF-8 in between never exists whole beside the input and the result.
 constexpr size_t kSlice = size_t{1} << 20;
@@ -54,6 +52,8 @@ size_t wideSliceEnd(std::wstring_view wide, size_t from) {
   const size_t end = from + kSlice;
   return IS_HIGH_SURROGATE(wide[end - 1]) ? end - 1 : end;
 }
+
+}  // namespace
 
 // Through UTF-8 with the text layer's tables, which are built from code
 // page 936 without its private-use and best-fit mappings; UTF-8 <-> UTF-16
